@@ -1,0 +1,67 @@
+# Shared compile settings and small helpers for module, test and bench targets.
+
+add_library(kiraru_options INTERFACE)
+target_compile_options(kiraru_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(KIRARU_WERROR)
+  target_compile_options(kiraru_options INTERFACE -Werror)
+endif()
+if(KIRARU_SANITIZE OR KIRARU_FUZZ)
+  target_compile_options(kiraru_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(kiraru_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kiraru_module(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# One static library per folder; include paths are rooted at src/ so that
+# includes read like "engine/storage/SettingsStore.h".
+function(kiraru_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(M_SOURCES)
+    add_library(${name} STATIC ${M_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC kiraru_options ${M_PUBLIC_DEPS} PRIVATE ${M_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE kiraru_options ${M_PUBLIC_DEPS} ${M_DEPS})
+  endif()
+endfunction()
+
+# kiraru_test(NAME SOURCES ... DEPS ...) — a GoogleTest binary registered with CTest.
+function(kiraru_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE kiraru_options ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KIRARU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KIRARU_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KIRARU_ASSET_DIR="${KIRARU_ASSET_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kiraru_bench(NAME SOURCES ... DEPS ...) — a Google Benchmark binary, run by `make bench`.
+function(kiraru_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE kiraru_options ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE
+    KIRARU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KIRARU_ASSET_DIR="${KIRARU_ASSET_DIR}")
+  # `make bench` runs every binary in this folder.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+endfunction()
+
+# kiraru_fuzz(NAME SOURCES ... DEPS ... [CORPUS DIR]) — a libFuzzer target (clang only), run by `make fuzz`.
+# CORPUS is a folder of seed inputs in the repository.
+function(kiraru_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE kiraru_options ${F_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+  if(F_CORPUS)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-bin/${name}.seeds "${F_CORPUS}\n")
+  endif()
+endfunction()
