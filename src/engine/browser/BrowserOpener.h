@@ -15,7 +15,7 @@
 namespace stage {
 
 class BrowserOpener {
-public:
+  public:
     using LogSink = std::function<void(const std::string&)>;
 
     enum class OpenResult { Started, Refused, SpawnFailed };
@@ -35,7 +35,7 @@ public:
     // The argument vector openUrl passes to posix_spawn for an accepted address.
     std::vector<std::string> argumentsFor(std::string_view address) const;
 
-private:
+  private:
     void log(const std::string& line) const;
 
     std::string opener_;
