@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "TempDir.h"
+#include "app/bridge/LocalNotification.h"
+#include "host/DesktopHost.h"
+
+namespace {
+
+using host::DesktopHost;
+using host::SpooledNotification;
+
+struct HostScope {
+    explicit HostScope(HostActivity* h) { setHostActivity(h); }
+    ~HostScope() { setHostActivity(nullptr); }
+};
+
+// One re-posting the way the scheduling does it.
+void repost(const std::vector<std::pair<std::string, int>>& messagesAndDelays) {
+    LocalNotification::Reposting reposting;
+    LocalNotification::cancel();
+    int id = 1;
+    for (const auto& [message, delay] : messagesAndDelays) {
+        LocalNotification::show2(message, delay, id++, "characters/kiraru/sounds/kiraru_001.mp3");
+    }
+    reposting.commit();
+}
+
+TEST(DesktopHost, ShowTurnsDelaysIntoFireTimesAndCancelStartsAfresh) {
+    TempDir dir("host-basic");
+    stage::Clock clock;
+    clock.fix(1'800'000'000);
+    DesktopHost host(dir.str(), clock);
+    ASSERT_NE(host.spool(), nullptr) << host.spoolError();
+    HostScope scope(&host);
+    repost({{"one", 60}, {"two", 600}});
+    clock.advance(30);
+    repost({{"three", 5}});
+    auto rows = host.spool()->list();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (SpooledNotification{1, 1'800'000'035, "three",
+                                            "characters/kiraru/sounds/kiraru_001.mp3"}));
+    EXPECT_EQ(LocalNotification::getVersionNo(), host::buildVersionText());
+    EXPECT_STRNE(host::buildVersionText(), "");
+}
+
+TEST(DesktopHost, CallsOutsideARepostingStillReachTheSpool) {
+    TempDir dir("host-loose");
+    stage::Clock clock;
+    clock.fix(100);
+    DesktopHost host(dir.str(), clock);
+    HostScope scope(&host);
+    LocalNotification::show2("m", 10, 1, "s");
+    EXPECT_EQ(host.spool()->list().size(), 1u);
+    LocalNotification::cancel();
+    EXPECT_TRUE(host.spool()->list().empty());
+}
+
+TEST(DesktopHost, DamagedSpoolIsMovedAsideAndReplaced) {
+    TempDir dir("host-damaged");
+    std::ofstream(dir.path / "notifications.db") << std::string(8192, '\x5a');
+    stage::Clock clock;
+    clock.fix(1234);
+    DesktopHost host(dir.str(), clock);
+    ASSERT_NE(host.spool(), nullptr) << host.spoolError();
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "notifications.db.broken-1234"));
+    HostScope scope(&host);
+    repost({{"fresh", 1}});
+    EXPECT_EQ(host.spool()->list().size(), 1u);
+}
+
+TEST(DesktopHost, UnusableSpoolLeavesAHostWithoutNotifications) {
+    TempDir dir("host-unusable");
+    std::filesystem::create_directories(dir.path / "notifications.db");  // a folder, not a file
+    stage::Clock clock;
+    DesktopHost host(dir.str(), clock);
+    EXPECT_EQ(host.spool(), nullptr);
+    EXPECT_FALSE(host.spoolError().empty());
+    EXPECT_FALSE(host.cancelLocalNotification());
+    EXPECT_FALSE(host.showLocalNotification("m", 1, 1, "s"));
+    EXPECT_EQ(host.getVersionNo(), std::string(host::buildVersionText()));
+}
+
+// Dies by SIGKILL at the chosen point of a re-posting: after the cancel, or after some posts.
+class DyingHost : public DesktopHost {
+  public:
+    DyingHost(const std::string& dir, const stage::Clock& clock, int postsBeforeDeath)
+        : DesktopHost(dir, clock), postsLeft_(postsBeforeDeath) {}
+    bool cancelLocalNotification() override {
+        bool r = DesktopHost::cancelLocalNotification();
+        if (postsLeft_ == 0) ::raise(SIGKILL);
+        return r;
+    }
+    bool showLocalNotification(const std::string& m, int d, int id, const std::string& s) override {
+        bool r = DesktopHost::showLocalNotification(m, d, id, s);
+        if (--postsLeft_ == 0) ::raise(SIGKILL);
+        return r;
+    }
+
+  private:
+    int postsLeft_;
+};
+
+TEST(DesktopHost, KilledMidRepostingLeavesThePreviousSpoolIntact) {
+    for (int postsBeforeDeath : {0, 1, 3}) {
+        TempDir dir("host-crash-" + std::to_string(postsBeforeDeath));
+        stage::Clock clock;
+        clock.fix(1'000'000);
+        std::vector<SpooledNotification> before;
+        {
+            DesktopHost host(dir.str(), clock);
+            HostScope scope(&host);
+            repost({{"alarm", 100}, {"snooze", 640}, {"schedule", 5000}});
+            before = host.spool()->list();
+            ASSERT_EQ(before.size(), 3u);
+        }
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DyingHost host(dir.str(), clock, postsBeforeDeath);
+            setHostActivity(&host);
+            repost({{"new 1", 1}, {"new 2", 2}, {"new 3", 3}, {"new 4", 4}, {"new 5", 5}});
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was meant to die mid-way";
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+        DesktopHost after(dir.str(), clock);
+        ASSERT_NE(after.spool(), nullptr) << after.spoolError();
+        EXPECT_EQ(after.spool()->list(), before) << "killed after " << postsBeforeDeath << " posts";
+        // And the spool is usable again at once: the next re-posting goes through.
+        HostScope scope(&after);
+        repost({{"later", 9}});
+        EXPECT_EQ(after.spool()->list().size(), 1u);
+    }
+}
+
+}  // namespace
