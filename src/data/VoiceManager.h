@@ -15,16 +15,16 @@
 #include <vector>
 
 class VoiceManager {
-public:
+  public:
     VoiceManager() = delete;
 
     // --- characters ---
-    static int getCharaId();                 // chara_id, default 1
-    static void setCharaId(int id);          // writes chara_id
-    static std::string getCharaName();       // "kiraru", "sora" or ""
-    static std::string getCharaDir();        // "characters/kiraru/", "characters/sora/" or ""
+    static int getCharaId();            // chara_id, default 1
+    static void setCharaId(int id);     // writes chara_id
+    static std::string getCharaName();  // "kiraru", "sora" or ""
+    static std::string getCharaDir();   // "characters/kiraru/", "characters/sora/" or ""
     static std::string getCharaStatusKey(std::string_view text);  // text + "_" + %03d id
-    static int getClothesId(int chara);      // "chara<N>_clothes_id", default 1
+    static int getClothesId(int chara);  // "chara<N>_clothes_id", default 1
     static void setClothesId(int chara, int clothes);
     static std::string getMotionClothType();  // "/ws_motions/" for chara 1 in clothes 2
 
@@ -32,10 +32,10 @@ public:
     static int getVoiceCount();  // name + "_last_voice_id", default 0
     static std::string makeVoiceKey(int id, std::string_view suffix);  // name_<id><suffix>
     static std::vector<int> getTypeIds(int type);
-    static int getVoiceStatus(int id);  // 0..3, applying the unlock rule first
+    static int getVoiceStatus(int id);   // 0..3, applying the unlock rule first
     static void setVoiceStatus(int id);  // writes 3 (heard)
     static bool setStatusMotionPlayed(int id);
-    static int getVoiceIdTypeRandom(int type);  // a voice id, or -1
+    static int getVoiceIdTypeRandom(int type);     // a voice id, or -1
     static std::string makeVoiceFullPath(int id);  // characters/<name>/sounds/<name>_007.mp3
     static std::string getMotion(int id);          // <name>_007.mtn
     static void playVoiceId(int id);

@@ -23,9 +23,8 @@ inline constexpr std::string_view kMotionDir2 = "/motions/";
 // Voice type names, index 0 = type 1 .. index 11 = type 12.
 inline constexpr int kVoiceTypeCount = 12;
 inline constexpr std::array<std::string_view, kVoiceTypeCount> kVoiceTypeNames = {
-    "random_morning", "random_lunch", "random_evening", "random_night",
-    "random",         "tap_head",     "alarm",          "fortune",
-    "mk_hung",        "mk_norm",      "mk_max",         "from_anime",
+    "random_morning", "random_lunch", "random_evening", "random_night", "random", "tap_head",
+    "alarm",          "fortune",      "mk_hung",        "mk_norm",      "mk_max", "from_anime",
 };
 
 // The voice types by number, as stored in the voice list's "type" column.

@@ -11,7 +11,7 @@
 namespace stage {
 
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
 
     virtual void playVoice(const std::string& path, bool loop) = 0;

@@ -14,7 +14,7 @@
 namespace stage {
 
 class AudioRecorder final : public AudioOutput {
-public:
+  public:
     enum class Channel { Voice, Effect };
 
     struct Played {
@@ -32,8 +32,7 @@ public:
     void setVoiceVolume(float volume) override { voiceVolume_ = volume; }
     float voiceVolume() const override { return voiceVolume_; }
 
-    int playEffect(const std::string& path, bool loop, float pitch, float pan,
-                   float gain) override;
+    int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override { ++effectStops_; }
 
     void finishVoice() { voicePlaying_ = false; }
@@ -43,7 +42,7 @@ public:
     int effectStops() const { return effectStops_; }
     void clear();
 
-private:
+  private:
     std::vector<Played> played_;
     float voiceVolume_ = 1.0f;
     bool voicePlaying_ = false;

@@ -44,12 +44,12 @@ struct SettingEntry {
 };
 
 class SettingsStore {
-public:
+  public:
     // What open() found.
     enum class OpenResult {
-        Opened,       // the file was there and healthy, or was created
-        Recovered,    // the file was damaged: kept aside, started from defaults
-        MemoryOnly,   // no file could be used: values live until exit only
+        Opened,      // the file was there and healthy, or was created
+        Recovered,   // the file was damaged: kept aside, started from defaults
+        MemoryOnly,  // no file could be used: values live until exit only
     };
 
     // Opens or creates the database file at `path` (its folder is created).
@@ -80,6 +80,21 @@ public:
     const SettingValue* find(std::string_view key) const;  // nullptr when absent
     bool remove(std::string_view key);
 
+    // Groups writes into one commit, for operations that write many keys at
+    // once (the voice list import). Writes made while a Batch lives are
+    // durable when the outermost Batch ends; unchanged writes still do no I/O
+    // and a batch with no changes takes no lock and writes nothing.
+    class Batch {
+      public:
+        explicit Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
+        ~Batch() { store_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        SettingsStore& store_;
+    };
+
     // Every stored key, sorted by key.
     std::vector<SettingEntry> entries() const;
     size_t size() const { return cache_.size(); }
@@ -95,7 +110,7 @@ public:
     static SettingsStore* current();
     static void setCurrent(SettingsStore* store);
 
-private:
+  private:
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept {
@@ -109,10 +124,16 @@ private:
     bool persist(std::string_view key, const SettingValue& value);
     const SettingValue* typed(std::string_view key, SettingType type) const;
 
+    bool endBatch();
+
     sqlite3* db_ = nullptr;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;              // a transaction was begun for the batch
+    std::vector<std::string> batchKeys_;  // keys changed inside it
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     Cache cache_;
+    std::vector<std::string> unsaved_;  // keys whose last write failed; retried on the next write
     std::string path_;
     std::string brokenPath_;
     OpenResult openResult_ = OpenResult::MemoryOnly;

@@ -10,7 +10,7 @@
 namespace stage {
 
 class AssetFiles {
-public:
+  public:
     static void setRoot(std::string root);
     static const std::string& root();
 

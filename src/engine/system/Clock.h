@@ -23,7 +23,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     Clock() = default;
 
     // Current time: the real time, or the fixed time plus any advance.
@@ -45,7 +45,7 @@ public:
     // The process-wide clock every module reads (real until someone fixes it).
     static Clock& shared();
 
-private:
+  private:
     bool fixed_ = false;
     int64_t fixedTime_ = 0;
 };

@@ -11,7 +11,7 @@
 namespace stage {
 
 class Random {
-public:
+  public:
     static constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
     static constexpr uint64_t kIncrement = 0xB;
     static constexpr uint64_t kMask = (1ULL << 48) - 1;
@@ -36,7 +36,7 @@ public:
     // The process-wide generator; seeded with the current time when first used.
     static Random& shared();
 
-private:
+  private:
     uint64_t step();
     uint64_t x_ = 0;
 };
