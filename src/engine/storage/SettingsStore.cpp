@@ -181,7 +181,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
     sqlite3* db = opened.db;
     sqlite3_stmt* select = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &select, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(select)) != SQLITE_ROW) break;
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         int type = sqlite3_column_int(select, 1);
         if (key == nullptr) continue;
@@ -209,7 +210,6 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
         }
         store->cache_.insert_or_assign(key, std::move(value));
     }
-    if (rc == SQLITE_ROW) rc = SQLITE_DONE;
     sqlite3_finalize(select);
     if (rc == SQLITE_DONE) {
         rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_,
