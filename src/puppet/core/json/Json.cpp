@@ -1,0 +1,402 @@
+#include "puppet/core/json/Json.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "puppet/core/json/Value.h"
+#include "puppet/core/memory/MemoryHolderFixed.h"
+#include "puppet/core/memory/MemoryParam.h"
+#include "puppet/core/memory/UtMemory.h"
+#include "puppet/core/util/UtDebug.h"
+#include "puppet/core/util/UtFile.h"
+#include "puppet/core/util/UtString.h"
+
+namespace puppet {
+
+namespace {
+
+constexpr int kPageSize = 2048;
+
+bool isNumberChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
+}
+
+}  // namespace
+
+Json::Json()
+    : holder(new MemoryHolderFixed("Json-A", RtAllocator::MAIN, kPageSize)),
+      memory(new MemoryParam(holder)) {}
+
+Json::Json(const char* data, int size, int parseFlags)
+    : holder(new MemoryHolderFixed("Json-B", RtAllocator::MAIN, kPageSize)),
+      memory(new MemoryParam(holder)) {
+    parseBytes(data, size, parseFlags);
+}
+
+Json::~Json() {
+    release();
+    delete memory;
+    delete holder;
+}
+
+Json* Json::parseFromBytes(const char* data, int size, int parseFlags) {
+    Json* json = new Json(data, size, parseFlags);
+    if (json->root && json->root->isError()) {
+        delete json;
+        return nullptr;
+    }
+    return json;
+}
+
+Json* Json::parseFromFile(const char* path, int parseFlags) {
+    Json* json = new Json();
+    json->parseFile(path, parseFlags);
+    if (json->root && json->root->isError()) {
+        delete json;
+        return nullptr;
+    }
+    return json;
+}
+
+bool Json::parseBytes(const char* data, int size, int parseFlags) {
+    release();
+    flags = parseFlags;
+    return parse_exe(data, size);
+}
+
+bool Json::parseFile(const char* path, int parseFlags) {
+    int size = 0;
+    char* buffer = UtFile::loadFile(path, &size);
+    if (!buffer) {
+        release();
+        flags = parseFlags;
+        error = "file not found error";
+        root = new (memory) Error(memory, error, false);
+        return false;
+    }
+    bool ok = parseBytes(buffer, size, parseFlags);
+    UtFile::releaseLoadBuffer(buffer);
+    return ok;
+}
+
+Value& Json::getRoot() {
+    return root ? *root : *Value::NULL_VALUE;
+}
+
+void Json::release() {
+    // Every value of the document lives in the arena, so dropping the pages destroys the tree;
+    // the shared values are never in it.
+    root = nullptr;
+    holder->clear();
+    error = nullptr;
+    lineCount = 0;
+}
+
+void Json::setError(const char* message) {
+    if (!error) error = message;
+}
+
+bool Json::parse_exe(const char* data, int size) {
+    if (!data || size < 0) size = 0;
+    const char* p = data ? data : "";
+    end = p + size;
+    lineCount = 0;
+    error = nullptr;
+    Value* value = parseValue(p, 0);
+    if (error) {
+        RtString text = UtString::toString("Json parse error : @line %d\n", lineCount + 1);
+        UtDebug::println("%s", text.c_str());
+        root = new (memory) String(memory, RtString(text, memory));
+        return false;
+    }
+    if (!value) {
+        root = new (memory) Error(memory, "", false);
+        return false;
+    }
+    root = value;
+    return true;
+}
+
+Value* Json::parseValue(const char*& p, int depth) {
+    if (error) return nullptr;
+    for (; p < end; ++p) {
+        char c = *p;
+        switch (c) {
+            case '"':
+                return parseString(p);
+            case '-':
+            case '.':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                return parseNumber(p);
+            case '[':
+                return parseArray(p, depth);
+            case '{':
+                return parseObject(p, depth);
+            case ']':
+                return nullptr;  // no value; the caller sees the bracket
+            case 't':
+                if (end - p < 4) {
+                    setError("parse true");
+                    return nullptr;
+                }
+                p += 4;
+                return Boolean::TRUE_VALUE;
+            case 'f':
+                if (end - p < 5) {
+                    setError("parse false");
+                    return nullptr;
+                }
+                p += 5;
+                return Boolean::FALSE_VALUE;
+            case 'n':
+                if (end - p < 4) {
+                    setError("parse null");
+                    return nullptr;
+                }
+                p += 4;
+                return new (memory) NullValue(memory);
+            case ',':
+                setError("illegal ',' position");
+                return nullptr;
+            case '\n':
+                ++lineCount;
+                break;
+            default:
+                break;
+        }
+    }
+    setError("illegal end of value");
+    return nullptr;
+}
+
+Value* Json::parseNumber(const char*& p) {
+    // The text a number may span: plain decimal forms are converted directly, anything else
+    // (hexadecimal, inf, nan, out-of-range values) through strtod on a bounded copy, so that the
+    // same texts are accepted and nothing past the buffer is read.
+    const char* q = p;
+    bool plain = true;
+    while (q < end && isNumberChar(*q)) {
+        char c = *q;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '(' || c == ')' || c == '_') {
+            if (c != 'e' && c != 'E') plain = false;
+        }
+        ++q;
+    }
+    double value = 0;
+    const char* stop = p;
+    if (plain) {
+        auto [ptr, ec] = std::from_chars(p, q, value);
+        if (ec == std::errc()) {
+            stop = ptr;
+        } else if (ec == std::errc::result_out_of_range) {
+            plain = false;
+        } else {
+            stop = p;  // nothing converted
+        }
+    }
+    if (!plain) {
+        size_t length = static_cast<size_t>(q - p);
+        char small[128];
+        char* text = length < sizeof(small)
+                         ? small
+                         : static_cast<char*>(UtMemory::malloc_exe(nullptr, length + 1));
+        if (text) {
+            std::memcpy(text, p, length);
+            text[length] = 0;
+            char* parsedEnd = text;
+            value = std::strtod(text, &parsedEnd);
+            stop = p + (parsedEnd - text);
+            if (text != small) UtMemory::free_exe(text);
+        }
+    }
+    p = stop;
+    return new (memory) Double(memory, value);
+}
+
+bool Json::readString(const char*& p, char** outBytes, int* outLength) {
+    const char* start = p;
+    const char* q = p;
+    bool escaped = false;
+    // Find the closing quote, noting whether any escape needs decoding.
+    for (;;) {
+        while (q < end && *q != '"' && *q != '\\') ++q;
+        if (q >= end) {
+            setError("parse string/illegal end");
+            return false;
+        }
+        if (*q == '"') break;
+        escaped = true;
+        if (q + 1 >= end) {
+            setError("parse string/escape error");
+            return false;
+        }
+        if (q[1] == 'u') {
+            setError("parse string/unicode escape not supported");
+            return false;
+        }
+        q += 2;
+    }
+    size_t span = static_cast<size_t>(q - start);
+    auto* out = static_cast<char*>(UtMemory::malloc_exe(memory, span + 1));
+    if (!out) throw std::bad_alloc();
+    int length = 0;
+    if (!escaped) {
+        std::memcpy(out, start, span);
+        length = static_cast<int>(span);
+    } else {
+        for (const char* s = start; s < q; ++s) {
+            if (*s != '\\') {
+                out[length++] = *s;
+                continue;
+            }
+            char e = *++s;
+            switch (e) {
+                case '"':
+                case '/':
+                case '\\':
+                    out[length++] = e;
+                    break;
+                case 'b':
+                    out[length++] = '\b';
+                    break;
+                case 'f':
+                    out[length++] = '\f';
+                    break;
+                case 'n':
+                    out[length++] = '\n';
+                    break;
+                case 'r':
+                    out[length++] = '\r';
+                    break;
+                case 't':
+                    out[length++] = '\t';
+                    break;
+                default:
+                    break;  // unknown escapes are dropped with their backslash
+            }
+        }
+    }
+    out[length] = 0;
+    p = q + 1;
+    *outBytes = out;
+    *outLength = length;
+    return true;
+}
+
+Value* Json::parseString(const char*& p) {
+    ++p;  // opening quote
+    char* bytes = nullptr;
+    int length = 0;
+    if (!readString(p, &bytes, &length)) return nullptr;
+    return new (memory) String(memory, RtString(bytes, length, RtString::ADOPT, memory));
+}
+
+Value* Json::parseArray(const char*& p, int depth) {
+    if (depth >= MAX_DEPTH) {
+        setError("nesting too deep");
+        return nullptr;
+    }
+    ++p;  // '['
+    auto* array = new (memory) Array(memory);
+    for (;;) {
+        Value* v = parseValue(p, depth + 1);
+        if (error) return nullptr;
+        if (v) array->add(v);
+        for (;; ++p) {
+            if (p >= end) {
+                setError("illegal end of parseObject");
+                return nullptr;
+            }
+            if (*p == ',') break;
+            if (*p == ']') {
+                ++p;
+                return array;
+            }
+            if (*p == '\n') ++lineCount;
+        }
+        ++p;  // ','
+    }
+}
+
+Value* Json::parseObject(const char*& p, int depth) {
+    if (depth >= MAX_DEPTH) {
+        setError("nesting too deep");
+        return nullptr;
+    }
+    ++p;  // '{'
+    auto* map = new (memory) Map(memory);
+    bool firstKey = true;
+    for (;;) {
+        // To the key's opening quote.
+        for (;; ++p) {
+            if (p >= end) {
+                setError(firstKey ? "key not found" : "illegal end of parseObject");
+                return nullptr;
+            }
+            char c = *p;
+            if (c == '"') break;
+            if (c == '}') {
+                ++p;
+                return map;
+            }
+            if (c == ':') {
+                setError("illegal ':' position");
+                return nullptr;
+            }
+            if (c == '\n') ++lineCount;
+        }
+        firstKey = false;
+        ++p;
+        char* keyBytes = nullptr;
+        int keyLength = 0;
+        if (!readString(p, &keyBytes, &keyLength)) return nullptr;
+        // To the colon.
+        for (;; ++p) {
+            if (p >= end) {
+                setError("':' not found");
+                return nullptr;
+            }
+            char c = *p;
+            if (c == ':') break;
+            if (c == '}') {
+                setError("illegal '}' position");
+                return nullptr;
+            }
+            if (c == '\n') ++lineCount;
+        }
+        ++p;
+        Value* v = parseValue(p, depth + 1);
+        if (error) return nullptr;
+        // A key whose value is missing (a ']' in its place) holds the null value rather than
+        // nothing, so lookups always find a value.
+        map->put(RtString(keyBytes, keyLength, RtString::ADOPT, memory), v ? v : Value::NULL_VALUE);
+        // To the next pair or the end of the object.
+        for (;; ++p) {
+            if (p >= end) {
+                setError("illegal end of parseObject");
+                return nullptr;
+            }
+            char c = *p;
+            if (c == ',') break;
+            if (c == '}') {
+                ++p;
+                return map;
+            }
+            if (c == '\n') ++lineCount;
+        }
+        ++p;  // ','
+    }
+}
+
+}  // namespace puppet

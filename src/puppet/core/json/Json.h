@@ -1,0 +1,61 @@
+#pragma once
+
+#include "puppet/core/memory/RtObject.h"
+
+namespace puppet {
+
+class Value;
+class MemoryParam;
+class MemoryHolderFixed;
+
+// The runtime's forgiving JSON reader: one pass over the bytes into a tree of Values that live
+// in the reader's own arena and go with it. Malformed text still gives a reader whose root is the
+// string "Json parse error : @line N\n" (so lookups fall back to defaults); text without any value
+// gives null from parseFromBytes.
+class Json : public RtObject {
+  public:
+    // Containers nested deeper than this are rejected ("nesting too deep"), so that hostile
+    // input cannot exhaust the stack.
+    static constexpr int MAX_DEPTH = 1000;
+
+    Json();
+    Json(const char* data, int size, int flags);
+    ~Json() override;
+
+    static Json* parseFromBytes(const char* data, int size, int flags = 0);
+    static Json* parseFromFile(const char* path, int flags = 0);
+
+    // Reparse into this reader (the previous tree is released first).
+    bool parseBytes(const char* data, int size, int flags = 0);
+    bool parseFile(const char* path, int flags = 0);
+
+    Value& getRoot();
+    // Destroys the tree.
+    void release();
+
+    // The first error of the last parse (a constant text), or null.
+    const char* getErrorMessage() const { return error; }
+    // The 1-based line of that error.
+    int getErrorLine() const { return lineCount + 1; }
+
+  private:
+    bool parse_exe(const char* data, int size);
+    Value* parseValue(const char*& p, int depth);
+    Value* parseString(const char*& p);
+    Value* parseNumber(const char*& p);
+    Value* parseArray(const char*& p, int depth);
+    Value* parseObject(const char*& p, int depth);
+    // Reads the string body after an opening quote; false on error.
+    bool readString(const char*& p, char** outBytes, int* outLength);
+    void setError(const char* message);
+
+    int flags = 0;
+    int lineCount = 0;
+    const char* error = nullptr;
+    Value* root = nullptr;
+    const char* end = nullptr;
+    MemoryHolderFixed* holder;
+    MemoryParam* memory;
+};
+
+}  // namespace puppet

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "puppet/core/memory/AMemoryHolder.h"
+#include "puppet/core/memory/RtAllocator.h"
+
+namespace puppet {
+
+class MemoryHolderFixed;
+
+// Header at the start of every arena page. Freeing a single block does nothing: the page goes
+// back to the allocator with its holder's clear().
+class MHPageHeaderFixed : public APageHeader {
+  public:
+    void free_exe(void*) override {}
+
+    MHPageHeaderFixed* nextPage = nullptr;
+    char* endPtr = nullptr;    // one past the last byte of the page
+    size_t size = 0;           // bytes taken from the allocator
+    char* startPtr = nullptr;  // next free position
+    size_t restSize = 0;       // bytes left after startPtr
+    int pageNo = 0;            // process-wide page number
+    MemoryHolderFixed* holder = nullptr;
+};
+
+// Page arena: blocks are cut off the front of the current page in order; a request that does not
+// fit starts a new page of max(page size, request + overhead). Everything goes back in one step.
+class MemoryHolderFixed : public AMemoryHolder {
+  public:
+    static constexpr int defaultPageSize = 8192;
+
+    explicit MemoryHolderFixed(const char* name, RtAllocator::Type type = RtAllocator::MAIN,
+                               int pageSize = defaultPageSize);
+    ~MemoryHolderFixed() override;
+
+    void* malloc_exe(size_t size, int alignment) override;
+    void free_exe(APageHeader*, void*) override {}
+    void clear() override;
+    bool healthCheck() override;
+
+    const char* getName() const { return name; }
+    int getPageSize() const { return pageSize; }
+    RtAllocator::Type getAllocType() const { return allocType; }
+    int getPageCount() const;
+    // Total bytes held from the allocator.
+    size_t getHeldBytes() const;
+
+  private:
+    MHPageHeaderFixed* newPage(size_t minSize);
+
+    const char* name;
+    RtAllocator::Type allocType;
+    int pageSize;
+    MHPageHeaderFixed* current = nullptr;  // page that new blocks are cut from
+    MHPageHeaderFixed* pages = nullptr;    // every page, newest first
+};
+
+}  // namespace puppet

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "puppet/core/type/RtVector.h"
+
+namespace puppet {
+
+template <typename K, typename V>
+struct RtPair {
+    K first;
+    V second;
+};
+
+// Small map kept as pairs in insertion order; lookups search from the front.
+template <typename K, typename V>
+class RtMap : public RtObject {
+  public:
+    explicit RtMap(MemoryParam* memory) : pairs(memory) {}
+
+    int size() const { return pairs.size(); }
+    RtPair<K, V>* begin() { return pairs.begin(); }
+    RtPair<K, V>* end() { return pairs.end(); }
+    const RtPair<K, V>* begin() const { return pairs.begin(); }
+    const RtPair<K, V>* end() const { return pairs.end(); }
+    RtPair<K, V>& at(int i) { return pairs[i]; }
+
+    // The index of `key`, or -1.
+    int indexOf(const K& key) const {
+        for (int i = 0; i < pairs.size(); ++i) {
+            if (pairs[i].first == key) return i;
+        }
+        return -1;
+    }
+    V* find(const K& key) {
+        int i = indexOf(key);
+        return i < 0 ? nullptr : &pairs[i].second;
+    }
+    // The value of `key`; an absent key is appended with a zero value.
+    V& operator[](const K& key) {
+        int i = indexOf(key);
+        if (i >= 0) return pairs[i].second;
+        pairs.push_back(RtPair<K, V>{key, V()});
+        return pairs.back().second;
+    }
+    // Appends without searching; the caller knows the key is new.
+    V& appendNew(K&& key, const V& value) {
+        pairs.push_back(RtPair<K, V>{std::move(key), value});
+        return pairs.back().second;
+    }
+    void clear() { pairs.clear(); }
+
+  private:
+    RtVector<RtPair<K, V>> pairs;
+};
+
+}  // namespace puppet
