@@ -176,7 +176,9 @@ Value* Json::parseValue(const char*& p, int depth) {
                 break;
         }
     }
-    setError("illegal end of value");
+    // Blank text is no value at all (parseFromBytes gives null); inside a container a value was
+    // still due.
+    if (depth > 0) setError("illegal end of value");
     return nullptr;
 }
 
