@@ -66,7 +66,11 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, 
 
 HeadlessContext::~HeadlessContext() {
     if (!display_) return;
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    // Only let go of the current binding if it is ours: another live
+    // context may be current on this thread.
+    if (context_ && eglGetCurrentContext() == context_) {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
     // The display is shared per process by EGL; terminating it would pull the
