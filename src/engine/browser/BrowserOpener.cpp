@@ -4,9 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "engine/system/Log.h"
 
 extern char** environ;
 
@@ -57,7 +58,7 @@ void BrowserOpener::log(const std::string& line) const {
     if (log_) {
         log_(line);
     } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        logWarning("%s", line.c_str());
     }
 }
 

@@ -21,7 +21,7 @@ class BrowserOpener {
     enum class OpenResult { Started, Refused, SpawnFailed };
 
     // `opener` is a program name looked up on PATH or a path containing '/'. A null log sink
-    // writes to stderr.
+    // logs through the engine log as a warning.
     explicit BrowserOpener(std::string opener = "xdg-open", LogSink log = {});
 
     // Starts the opener for `address`. Refused: the address is not one we open.

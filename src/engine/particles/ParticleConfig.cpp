@@ -9,6 +9,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/system/AssetFiles.h"
+#include "engine/system/Log.h"
+
 namespace stage {
 
 namespace {
@@ -231,6 +234,29 @@ std::optional<ParticleConfig> ParticleConfig::parse(std::string_view xml, std::s
         }
     }
     return c;
+}
+
+std::optional<ParticleConfig> ParticleConfig::load(std::string_view assetPath, std::string* error) {
+    std::string reason;
+    std::optional<ParticleConfig> config;
+    if (std::optional<std::string> xml = AssetFiles::read(assetPath)) {
+        config = parse(*xml, &reason);
+    } else {
+        reason = "cannot read the file";
+    }
+    if (!config) {
+        logWarning("particles: %.*s: %s", static_cast<int>(assetPath.size()), assetPath.data(),
+                   reason.c_str());
+        if (error) *error = reason;
+        return std::nullopt;
+    }
+    const size_t slash = assetPath.rfind('/');
+    if (!config->textureFileName.empty() && slash != std::string_view::npos &&
+        config->textureFileName.find('/') == std::string::npos) {
+        config->textureFileName =
+            std::string(assetPath.substr(0, slash + 1)) + config->textureFileName;
+    }
+    return config;
 }
 
 }  // namespace stage

@@ -62,6 +62,11 @@ struct ParticleConfig {
 
     // Parses property-list XML. On failure returns nothing and, if given, sets *error.
     static std::optional<ParticleConfig> parse(std::string_view xml, std::string* error = nullptr);
+
+    // Reads and parses an asset ("particle/lost6.plist"); a texture file name without a folder
+    // is made relative to the plist's folder ("particle/star.png"). Failures also log one line.
+    static std::optional<ParticleConfig> load(std::string_view assetPath,
+                                              std::string* error = nullptr);
 };
 
 // Decodes base64 (whitespace ignored). Returns false on characters outside the alphabet.

@@ -327,15 +327,24 @@ void blitMax(std::vector<uint8_t>& plane, int w, int h, const GlyphImage& img, i
     }
 }
 
-// dst = colour x coverage over dst, premultiplied, 8-bit.
-inline void over(uint8_t* dst, Rgba8 c, unsigned coverage) {
-    const unsigned a = (c.a * coverage + 127) / 255;
-    if (a == 0) return;
-    const unsigned inv = 255 - a;
-    dst[0] = static_cast<uint8_t>((c.r * a + 127) / 255 + (dst[0] * inv + 127) / 255);
-    dst[1] = static_cast<uint8_t>((c.g * a + 127) / 255 + (dst[1] * inv + 127) / 255);
-    dst[2] = static_cast<uint8_t>((c.b * a + 127) / 255 + (dst[2] * inv + 127) / 255);
-    dst[3] = static_cast<uint8_t>(a + (dst[3] * inv + 127) / 255);
+inline unsigned div255(unsigned v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+
+// A colour layer, premultiplied once: drawing it through coverage c adds (p * c / 255) and
+// keeps (255 - a * c / 255) / 255 of what lies below.
+struct Layer {
+    unsigned r, g, b, a;
+    explicit Layer(Rgba8 c)
+        : r(div255(c.r * c.a)), g(div255(c.g * c.a)), b(div255(c.b * c.a)), a(c.a) {}
+};
+
+inline void over(unsigned (&px)[4], const Layer& l, unsigned cov) {
+    const unsigned inv = 255 - div255(l.a * cov);
+    px[0] = div255(l.r * cov) + div255(px[0] * inv);
+    px[1] = div255(l.g * cov) + div255(px[1] * inv);
+    px[2] = div255(l.b * cov) + div255(px[2] * inv);
+    px[3] = div255(l.a * cov) + div255(px[3] * inv);
 }
 
 }  // namespace
@@ -375,20 +384,43 @@ void TextRenderer::render(const TextLayout& layout, const TextStyle& style, Text
     }
 
     out.pixels.assign(count * 4, 0);
+    const Layer shadowLayer(style.shadowColor), edgeLayer(style.outlineColor),
+        fillLayer(style.color);
+    const bool opaqueFill = style.color.a == 255;
     for (int y = 0; y < h; ++y) {
+        uint8_t* row = &out.pixels[static_cast<size_t>(y) * w * 4];
+        const uint8_t* f = &fill[static_cast<size_t>(y) * w];
+        const uint8_t* e = outline ? &edge[static_cast<size_t>(y) * w] : nullptr;
+        // The shadow is the silhouette of text and outline together, shifted by (sx, sy).
+        const int uy = y - sy;
+        const bool shadowRow = shadow && uy >= 0 && uy < h;
+        const uint8_t* sf = shadowRow ? &fill[static_cast<size_t>(uy) * w] : nullptr;
+        const uint8_t* se = shadowRow && outline ? &edge[static_cast<size_t>(uy) * w] : nullptr;
         for (int x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            uint8_t* px = &out.pixels[i * 4];
-            if (shadow) {
-                const int ux = x - sx, uy = y - sy;
-                if (ux >= 0 && ux < w && uy >= 0 && uy < h) {
-                    const size_t j = static_cast<size_t>(uy) * w + ux;
-                    const unsigned cov = std::max(fill[j], outline ? edge[j] : uint8_t{0});
-                    if (cov) over(px, style.shadowColor, cov);
-                }
+            const unsigned fc = f[x];
+            uint8_t* d = row + x * 4;
+            if (fc == 255 && opaqueFill) {  // inside a glyph: nothing below shows
+                d[0] = static_cast<uint8_t>(fillLayer.r);
+                d[1] = static_cast<uint8_t>(fillLayer.g);
+                d[2] = static_cast<uint8_t>(fillLayer.b);
+                d[3] = 255;
+                continue;
             }
-            if (outline && edge[i]) over(px, style.outlineColor, edge[i]);
-            if (fill[i]) over(px, style.color, fill[i]);
+            const unsigned ec = e ? e[x] : 0;
+            unsigned sc = 0;
+            if (sf) {
+                const int ux = x - sx;
+                if (ux >= 0 && ux < w) sc = se ? std::max(sf[ux], se[ux]) : sf[ux];
+            }
+            if ((fc | ec | sc) == 0) continue;
+            unsigned px[4] = {0, 0, 0, 0};
+            if (sc) over(px, shadowLayer, sc);
+            if (ec) over(px, edgeLayer, ec);
+            if (fc) over(px, fillLayer, fc);
+            d[0] = static_cast<uint8_t>(px[0]);
+            d[1] = static_cast<uint8_t>(px[1]);
+            d[2] = static_cast<uint8_t>(px[2]);
+            d[3] = static_cast<uint8_t>(px[3]);
         }
     }
 }

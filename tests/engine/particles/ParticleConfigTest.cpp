@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "PlistFixture.h"
 #include "engine/particles/ParticleConfig.h"
+#include "engine/system/AssetFiles.h"
 
 using particles_test::base64;
 using particles_test::deflateBytes;
@@ -131,4 +135,22 @@ TEST(ParticleConfig, InflateStopsAtTheSizeLimit) {
     EXPECT_FALSE(stage::inflateData(bomb, out, 64 * 1024));
     EXPECT_TRUE(stage::inflateData(bomb, out, 2 << 20));
     EXPECT_EQ(out.size(), 1u << 20);
+}
+
+TEST(ParticleConfig, LoadsAnAssetWithItsTextureBesideIt) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("kiraru-particles-" + std::to_string(getpid()));
+    fs::create_directories(root / "particle");
+    std::ofstream(root / "particle/sparkle.plist")
+        << plist({{"maxParticles", "10"}, {"textureFileName", "<string>star.png</string>"}});
+    stage::AssetFiles::setRoot(root.string());
+    std::string error;
+    auto c = ParticleConfig::load("particle/sparkle.plist", &error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->maxParticles, 10);
+    EXPECT_EQ(c->textureFileName, "particle/star.png");
+    EXPECT_FALSE(ParticleConfig::load("particle/missing.plist", &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+    fs::remove_all(root);
 }
