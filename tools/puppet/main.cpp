@@ -1,0 +1,69 @@
+// puppet — inspects and scripts the model runtime from the command line.
+// Exit status: 0 success, 1 the command failed, 2 usage error.
+
+#include <cstdio>
+#include <cstring>
+
+#include "Command.h"
+#include "puppet/core/Puppet.h"
+
+namespace puppet::tool {
+
+namespace {
+
+const Command* findCommand(const char* name) {
+    for (const Command* c = COMMANDS; c->name; ++c) {
+        if (std::strcmp(c->name, name) == 0) return c;
+    }
+    return nullptr;
+}
+
+void printHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: puppet COMMAND [ARGS...]\n"
+                 "       puppet --help\n\n"
+                 "Inspects and scripts the model runtime. Results are printed as JSON on\n"
+                 "standard output; exit status 0 on success, 1 when the command fails,\n"
+                 "2 on a usage error.\n\ncommands:\n");
+    for (const Command* c = COMMANDS; c->name; ++c) {
+        std::fprintf(out, "  %s %s\n      %s\n", c->name, c->arguments, c->summary);
+    }
+}
+
+}  // namespace
+
+int usageError(const char* name, const char* message) {
+    std::fprintf(stderr, "puppet %s: %s\n", name, message);
+    if (const Command* c = findCommand(name)) {
+        std::fprintf(stderr, "usage: puppet %s %s\n", c->name, c->arguments);
+    }
+    return EXIT_USAGE;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        printHelp(stderr);
+        return EXIT_USAGE;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        printHelp(stdout);
+        return EXIT_OK;
+    }
+    const Command* command = findCommand(argv[1]);
+    if (!command) {
+        std::fprintf(stderr, "puppet: unknown command '%s' (see puppet --help)\n", argv[1]);
+        return EXIT_USAGE;
+    }
+    Puppet::init(nullptr);
+    int status = command->run(argc - 1, argv + 1, stdout);
+    Puppet::dispose();
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace puppet::tool
+
+int main(int argc, char** argv) {
+    return puppet::tool::run(argc, argv);
+}
