@@ -74,7 +74,6 @@ class MixerAudio final : public AudioOutput {
     void releasePitchedChunks(bool all);
 
     bool open_ = false;
-    bool subsystemStarted_ = false;
     MixerOptions options_;
     float voiceVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
