@@ -1,0 +1,140 @@
+// kiraru — the desktop app.
+//
+//   kiraru [--data-dir DIR] [--assets DIR]
+//       opens the window (640 x 960, resizable)
+//   kiraru --headless --script FILE|- [--data-dir DIR] [--assets DIR]
+//       runs headless on a fake clock, driven by the script's commands,
+//       one JSON answer per command on standard output
+//
+// Until the app's screens exist both run the engine's test scene.
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioRecorder.h"
+#include "engine/core/DesktopLoop.h"
+#include "engine/core/Director.h"
+#include "engine/driver/DemoScene.h"
+#include "engine/driver/ScenarioDriver.h"
+#include "engine/gl/HeadlessContext.h"
+#include "engine/gl/WindowContext.h"
+#include "engine/storage/DataDir.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/system/AssetFiles.h"
+#include "engine/system/Clock.h"
+#include "engine/system/Log.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string dataDir;
+    std::string assets = KIRARU_DEFAULT_ASSET_DIR;
+};
+
+int usage(const char* why) {
+    if (why) std::fprintf(stderr, "kiraru: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: kiraru [--data-dir DIR] [--assets DIR]\n"
+                 "       kiraru --headless --script FILE|- [--data-dir DIR] [--assets DIR]\n");
+    return 2;
+}
+
+// Start-up shared by both modes: files, saved settings, design resolution,
+// first scene.
+void startEngine(stage::Director& director, const Options& opt, const std::string& dataDir) {
+    stage::AssetFiles::setRoot(opt.assets);
+    director.getFileUtils().setSearchPaths({opt.assets});
+    director.getFileUtils().setWritablePath(dataDir);
+    director.setDesignResolutionSize(640, 1136, stage::ResolutionPolicy::ShowAll);
+    director.runWithScene(stage::driver::createDemoScene());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (const char* env = std::getenv("KIRARU_ASSETS"); env && *env) opt.assets = env;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--script") {
+            const char* v = next();
+            if (!v) return usage("--script needs a file or -");
+            opt.script = v;
+        } else if (a == "--data-dir") {
+            const char* v = next();
+            if (!v) return usage("--data-dir needs a folder");
+            opt.dataDir = v;
+        } else if (a == "--assets") {
+            const char* v = next();
+            if (!v) return usage("--assets needs a folder");
+            opt.assets = v;
+        } else if (a == "--help" || a == "-h") {
+            usage(nullptr);
+            return 0;
+        } else {
+            return usage(("unknown argument " + a).c_str());
+        }
+    }
+    if (opt.headless && opt.script.empty()) return usage("--headless needs --script");
+    if (!opt.headless && !opt.script.empty()) return usage("--script needs --headless");
+
+    const std::string dataDir = stage::resolveDataDir(opt.dataDir);
+    stage::makeDirectories(dataDir);
+    auto settings = stage::SettingsStore::open(stage::settingsPath(dataDir));
+    stage::SettingsStore::setCurrent(settings.get());
+    // Sound output arrives with the mixer; until then requests are recorded.
+    stage::AudioRecorder audio;
+    stage::AudioOutput::setCurrent(&audio);
+
+    int status = 0;
+    if (opt.headless) {
+        std::ifstream file;
+        std::istream* in = &std::cin;
+        if (opt.script != "-") {
+            file.open(opt.script);
+            if (!file) {
+                std::fprintf(stderr, "kiraru: cannot read %s\n", opt.script.c_str());
+                return 1;
+            }
+            in = &file;
+        }
+        std::string error;
+        auto surface = stage::gl::HeadlessContext::create(640, 960, &error);
+        if (!surface) {
+            std::fprintf(stderr, "kiraru: no headless GL: %s\n", error.c_str());
+            return 1;
+        }
+        {
+            stage::Director director(*surface);
+            stage::driver::ScenarioDriver driver(*surface, director, stage::Clock::shared(),
+                                                 settings.get(), &audio);
+            startEngine(director, opt, dataDir);
+            status = driver.run(*in, std::cout);
+        }
+    } else {
+        std::string error;
+        auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error);
+        if (!window) {
+            std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
+            return 1;
+        }
+        {
+            stage::Director director(*window);
+            director.setContentScaleFactor(2.0f);
+            startEngine(director, opt, dataDir);
+            stage::runDesktopLoop(director, *window);
+        }
+    }
+    stage::AudioOutput::setCurrent(nullptr);
+    stage::SettingsStore::setCurrent(nullptr);
+    return status;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Drives a headless director from a script, one command a line, and
+// answers each with one JSON line: {"ok":true,...} or {"ok":false,"error":...}.
+// Blank lines and lines starting with '#' are skipped without an answer.
+//
+//   clock UNIXTIME          pin the fake clock (default: the real time at start)
+//   size W H                window size in pixels
+//   wait SECONDS            run frames at 60 fps; the clock advances 1/60 s each
+//   tap X Y                 press and release at window pixel (X, Y), Y downward
+//   down|move|up ID X Y     one finger
+//   text STRING             type into the focused edit box
+//   key RETURN|BACKSPACE
+//   shot FILE.png           draw a frame and capture the window to FILE
+//   dump                    the running scene as a JSON tree
+//   sounds                  audio requests since the last call
+//   get KEY int|bool|string a saved setting
+//   quit
+//
+// Touches are delivered at once, between frames; no time passes for them.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioRecorder.h"
+#include "engine/core/Director.h"
+#include "engine/gl/HeadlessContext.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/system/Clock.h"
+
+namespace stage::driver {
+
+class ScenarioDriver {
+  public:
+    // settings and audio may be null (get / sounds then answer an error).
+    ScenarioDriver(gl::HeadlessContext& surface, Director& director, Clock& clock,
+                   SettingsStore* settings, AudioRecorder* audio);
+
+    // One command line to its answer (without the newline). Empty for a
+    // skipped line.
+    std::string execute(const std::string& line);
+    // Reads commands until quit or end of input; returns 0.
+    int run(std::istream& in, std::ostream& out);
+    bool finished() const { return finished_; }
+
+    // The dump of a subtree (also used by tests).
+    static std::string dumpNode(const Node& node);
+
+  private:
+    void frame();
+    std::string runFrames(double seconds);
+
+    gl::HeadlessContext& surface_;
+    Director& director_;
+    Clock& clock_;
+    SettingsStore* settings_;
+    AudioRecorder* audio_;
+    int64_t baseTime_ = 0;
+    int64_t framesSinceClock_ = 0;
+    size_t soundsSeen_ = 0;
+    int voiceStopsSeen_ = 0, effectStopsSeen_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace stage::driver
