@@ -26,6 +26,10 @@ using AudioEventListener = std::function<void(const AudioEvent&)>;
 const char* channelName(AudioEvent::Channel channel);  // "voice" | "effect"
 const char* actionName(AudioEvent::Action action);     // "play" | "stop"
 
+// The events as one JSON array, as the scenario driver's `sounds` command prints it:
+// [{"channel":"voice","action":"play","file":"...","volume":1,"loop":false}, ...]
+std::string audioEventsJson(const std::vector<AudioEvent>& events);
+
 // Collects events until they are taken: what happened "since the last call".
 class AudioEventLog {
   public:

@@ -61,6 +61,8 @@ class ParticleSystem {
         emitterX_ = x;
         emitterY_ = y;
     }
+    float emitterX() const { return emitterX_; }
+    float emitterY() const { return emitterY_; }
 
   private:
     void emit();

@@ -206,8 +206,10 @@ TextLayout TextRenderer::layout(std::string_view utf8, const TextStyle& style) {
     const float outline =
         std::isfinite(style.outlineWidth) ? std::clamp(style.outlineWidth, 0.0f, 256.0f) : 0.0f;
     const int outlineQ = static_cast<int>(std::lround(outline * 4));
-    const float spacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0.0f;
-    const float maxWidth = std::isfinite(style.maxLineWidth) ? style.maxLineWidth : 0.0f;
+    const float spacing =
+        std::isfinite(style.letterSpacing) ? std::clamp(style.letterSpacing, -4096.0f, 4096.0f) : 0;
+    const float maxWidth =
+        std::isfinite(style.maxLineWidth) ? std::clamp(style.maxLineWidth, 0.0f, 1e6f) : 0;
 
     Face& primary = *chain.faces[0];
     Impl::setSize(primary, px);
@@ -356,8 +358,14 @@ void TextRenderer::render(const TextLayout& layout, const TextStyle& style, Text
         shadow ? static_cast<int>(std::clamp(std::lround(style.shadowOffsetX), -512L, 512L)) : 0;
     const int sy =
         shadow ? -static_cast<int>(std::clamp(std::lround(style.shadowOffsetY), -512L, 512L)) : 0;
-    const int tw = static_cast<int>(std::ceil(layout.width));
-    const int th = static_cast<int>(std::ceil(layout.height));
+    // Beyond this a label could not become a texture anyway; the rest of the text is cut off.
+    constexpr float kMaxSide = 8192;
+    if (layout.width > kMaxSide || layout.height > kMaxSide) {
+        logWarning("text: label of %.0f x %.0f pixels cut to at most %.0f", layout.width,
+                   layout.height, kMaxSide);
+    }
+    const int tw = static_cast<int>(std::ceil(std::min(layout.width, kMaxSide)));
+    const int th = static_cast<int>(std::ceil(std::min(layout.height, kMaxSide)));
     out.textWidth = layout.width;
     out.textHeight = layout.height;
     if (tw <= 0 || th <= 0) {

@@ -203,3 +203,20 @@ TEST_F(MixerAudioTest, VolumesAreClamped) {
         EXPECT_FLOAT_EQ(audio_->effectsVolume(), c.expected) << c.set;
     }
 }
+
+TEST(AudioEvents, ListThemAsJson) {
+    std::vector<AudioEvent> events = {
+        {AudioEvent::Channel::Voice, AudioEvent::Action::Play,
+         "characters/kiraru/sounds/kiraru_007.mp3", 1.0f, false},
+        {AudioEvent::Channel::Effect, AudioEvent::Action::Play, "se/a\"b\\c\n.mp3", 0.25f, true},
+        {AudioEvent::Channel::Effect, AudioEvent::Action::Stop, "", 1.0f, false},
+    };
+    EXPECT_EQ(
+        stage::audioEventsJson(events),
+        "[{\"channel\":\"voice\",\"action\":\"play\",\"file\":"
+        "\"characters/kiraru/sounds/kiraru_007.mp3\",\"volume\":1,\"loop\":false},"
+        "{\"channel\":\"effect\",\"action\":\"play\",\"file\":\"se/a\\\"b\\\\c\\n.mp3\","
+        "\"volume\":0.25,\"loop\":true},"
+        "{\"channel\":\"effect\",\"action\":\"stop\",\"file\":\"\",\"volume\":1,\"loop\":false}]");
+    EXPECT_EQ(stage::audioEventsJson({}), "[]");
+}

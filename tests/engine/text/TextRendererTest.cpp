@@ -321,4 +321,12 @@ TEST_F(TextRendererTest, DamagedInputDrawsSomethingSane) {
     EXPECT_GT(l.glyphs.size(), 0u);
     stage::TextBitmap b = renderer_->render("\xe3\x82", s);
     EXPECT_EQ(b.pixels.size(), static_cast<size_t>(b.width) * b.height * 4);
+
+    // Absurd spacing or text length cannot ask for a gigantic bitmap.
+    TextStyle wide;
+    wide.letterSpacing = 1e9f;
+    stage::TextBitmap capped = renderer_->render(std::string(500, 'x'), wide);
+    EXPECT_LE(capped.width, 8192);
+    EXPECT_GT(capped.width, 4096);
+    EXPECT_EQ(capped.pixels.size(), static_cast<size_t>(capped.width) * capped.height * 4);
 }

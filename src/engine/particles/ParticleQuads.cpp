@@ -1,0 +1,66 @@
+#include "engine/particles/ParticleQuads.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stage {
+
+namespace {
+
+constexpr int kOne = 1, kSrcAlpha = 0x0302, kOneMinusSrcAlpha = 0x0303;
+
+uint8_t unit(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+ParticleBlend classifyBlend(int source, int destination) {
+    if ((source == kSrcAlpha || source == kOne) && destination == kOneMinusSrcAlpha) {
+        return ParticleBlend::Normal;
+    }
+    if ((source == kSrcAlpha || source == kOne) && destination == kOne) {
+        return ParticleBlend::Additive;
+    }
+    return ParticleBlend::Unsupported;
+}
+
+void appendParticleQuads(const ParticleSystem& system, const Affine2D& m,
+                         std::vector<ParticleVertex>& out, float u0, float v0, float u1, float v1) {
+    const ParticleConfig& config = system.config();
+    const ParticleBlend blend = classifyBlend(config.blendFuncSource, config.blendFuncDestination);
+    const bool additive = blend == ParticleBlend::Additive;
+    // With ONE as the source factor the colour is taken as it is, not weighted by its alpha.
+    const bool weightByAlpha = config.blendFuncSource != kOne;
+    const bool free = config.positionType == 0;
+    const size_t first = out.size();
+    out.resize(first + static_cast<size_t>(system.count()) * 4);
+    ParticleVertex* v = out.data() + first;
+    for (int i = 0; i < system.count(); ++i, v += 4) {
+        const Particle& p = system.particles()[i];
+        float px = p.x, py = p.y;
+        if (free) {
+            px += p.startX - system.emitterX();
+            py += p.startY - system.emitterY();
+        }
+        const float a = std::clamp(p.color.a, 0.0f, 1.0f);
+        const float w = weightByAlpha ? a : 1.0f;
+        const uint8_t r = unit(p.color.r * w), g = unit(p.color.g * w), b = unit(p.color.b * w);
+        const uint8_t alpha = additive ? 0 : unit(a);
+
+        const float half = p.size * 0.5f;
+        const float rad = -p.rotation * 3.14159265358979f / 180.0f;  // clockwise
+        const float cr = std::cos(rad) * half, sr = std::sin(rad) * half;
+        // Corners (-1,-1), (1,-1), (-1,1), (1,1) turned by the rotation.
+        const float cx[4] = {-cr + sr, cr + sr, -cr - sr, cr - sr};
+        const float cy[4] = {-sr - cr, sr - cr, -sr + cr, sr + cr};
+        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v1, v1, v0, v0};
+        for (int k = 0; k < 4; ++k) {
+            const float x = px + cx[k], y = py + cy[k];
+            v[k] = {
+                m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, us[k], vs[k], r, g, b, alpha};
+        }
+    }
+}
+
+}  // namespace stage
