@@ -94,7 +94,8 @@ std::vector<PlannedNotification> planNotifications(bool alarmOn) {
         }
     }
 
-    // Schedules, earliest first (an exchange sort: slots with equal times keep slot order).
+    // Schedules, earliest first, by an exchange sort; it is not stable, and which of two equal
+    // times comes first decides whose text a shared minute rings with.
     struct Entry {
         std::int64_t time;
         int slot;
