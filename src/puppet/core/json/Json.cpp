@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "puppet/core/json/Value.h"
 #include "puppet/core/memory/MemoryHolderFixed.h"
@@ -23,7 +25,21 @@ bool isNumberChar(char c) {
            c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
 }
 
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 }  // namespace
+
+template <typename T, typename... Args>
+T* Json::make(Args&&... args) {
+    void* block = holder->fastMalloc(sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return ::new (block) T(memory, std::forward<Args>(args)...);
+}
 
 Json::Json()
     : holder(new MemoryHolderFixed("Json-A", RtAllocator::MAIN, kPageSize)),
@@ -104,7 +120,13 @@ bool Json::parse_exe(const char* data, int size) {
     end = p + size;
     lineCount = 0;
     error = nullptr;
+    RtVector<Value*> values(UtMemory::tmpMemoryParam);
+    RtVector<PendingPair> pairs(UtMemory::tmpMemoryParam);
+    valueStack = &values;
+    pairStack = &pairs;
     Value* value = parseValue(p, 0);
+    valueStack = nullptr;
+    pairStack = nullptr;
     if (error) {
         RtString text = UtString::toString("Json parse error : @line %d\n", lineCount + 1);
         UtDebug::println("%s", text.c_str());
@@ -165,7 +187,7 @@ Value* Json::parseValue(const char*& p, int depth) {
                     return nullptr;
                 }
                 p += 4;
-                return new (memory) NullValue(memory);
+                return make<NullValue>();
             case ',':
                 setError("illegal ',' position");
                 return nullptr;
@@ -183,6 +205,64 @@ Value* Json::parseValue(const char*& p, int depth) {
 }
 
 Value* Json::parseNumber(const char*& p) {
+    // Fast path for plain decimals: [-]digits[.digits][e[+-]digits], which strtod reads exactly
+    // as far as this scan goes. Up to 19 significant digits and a power of ten within 1e±22 the
+    // result of one multiplication or division of two exact doubles is correctly rounded.
+    const char* q = p;
+    if (*q == '-') ++q;
+    uint64_t mantissa = 0;
+    int significant = 0;  // digits from the first non-zero one
+    const char* intStart = q;
+    for (; q < end && isDigit(*q); ++q) {
+        mantissa = mantissa * 10 + uint64_t(*q - '0');
+        significant += significant || *q != '0';
+    }
+    const char* intEnd = q;
+    const char* fracStart = q;
+    const char* fracEnd = q;
+    if (q < end && *q == '.') {
+        fracStart = ++q;
+        for (; q < end && isDigit(*q); ++q) {
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+            significant += significant || *q != '0';
+        }
+        fracEnd = q;
+    }
+    if (intEnd == intStart && fracEnd == fracStart) return parseNumberText(p);
+    if (intEnd - intStart == 1 && *intStart == '0' && fracStart == intEnd && q < end &&
+        (*q == 'x' || *q == 'X')) {
+        return parseNumberText(p);  // hexadecimal
+    }
+    int exponent = 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        bool negativeExponent = false;
+        if (r < end && (*r == '+' || *r == '-')) negativeExponent = *r++ == '-';
+        if (r < end && isDigit(*r)) {
+            while (r < end && isDigit(*r)) {
+                if (exponent < 100000) exponent = exponent * 10 + (*r - '0');
+                ++r;
+            }
+            if (negativeExponent) exponent = -exponent;
+            q = r;
+        }
+    }
+    int exp10 = exponent - static_cast<int>(fracEnd - fracStart);
+    double value;
+    if (significant <= 19 &&
+        (mantissa == 0 || (mantissa <= (uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22))) {
+        value = static_cast<double>(mantissa);
+        if (mantissa != 0) value = exp10 >= 0 ? value * kPow10[exp10] : value / kPow10[-exp10];
+        if (*p == '-') value = -value;
+    } else {
+        auto result = std::from_chars(p, q, value);
+        if (result.ec != std::errc() || result.ptr != q) return parseNumberText(p);
+    }
+    p = q;
+    return make<Double>(value);
+}
+
+Value* Json::parseNumberText(const char*& p) {
     // The text a number may span: plain decimal forms are converted directly, anything else
     // (hexadecimal, inf, nan, out-of-range values) through strtod on a bounded copy, so that the
     // same texts are accepted and nothing past the buffer is read.
@@ -223,15 +303,24 @@ Value* Json::parseNumber(const char*& p) {
         }
     }
     p = stop;
-    return new (memory) Double(memory, value);
+    return make<Double>(value);
 }
 
 bool Json::readString(const char*& p, char** outBytes, int* outLength) {
     const char* start = p;
     const char* q = p;
     bool escaped = false;
-    // Find the closing quote, noting whether any escape needs decoding.
-    for (;;) {
+    // Find the closing quote, noting whether any escape needs decoding. Most strings have no
+    // escape: one search for the quote and one for a backslash before it settle them.
+    bool found = false;
+    if (const void* quote = std::memchr(q, '"', static_cast<size_t>(end - q))) {
+        const char* close = static_cast<const char*>(quote);
+        if (!std::memchr(q, '\\', static_cast<size_t>(close - q))) {
+            q = close;
+            found = true;
+        }
+    }
+    while (!found) {
         while (q < end && *q != '"' && *q != '\\') ++q;
         if (q >= end) {
             setError("parse string/illegal end");
@@ -250,7 +339,7 @@ bool Json::readString(const char*& p, char** outBytes, int* outLength) {
         q += 2;
     }
     size_t span = static_cast<size_t>(q - start);
-    auto* out = static_cast<char*>(UtMemory::malloc_exe(memory, span + 1));
+    char* out = holder->fastMallocBytes(span + 1);  // owned by the arena
     if (!out) throw std::bad_alloc();
     int length = 0;
     if (!escaped) {
@@ -301,7 +390,7 @@ Value* Json::parseString(const char*& p) {
     char* bytes = nullptr;
     int length = 0;
     if (!readString(p, &bytes, &length)) return nullptr;
-    return new (memory) String(memory, RtString(bytes, length, RtString::ADOPT, memory));
+    return make<String>(RtString(bytes, length, RtString::BORROW, memory));
 }
 
 Value* Json::parseArray(const char*& p, int depth) {
@@ -310,11 +399,11 @@ Value* Json::parseArray(const char*& p, int depth) {
         return nullptr;
     }
     ++p;  // '['
-    auto* array = new (memory) Array(memory);
+    const int base = valueStack->size();
     for (;;) {
         Value* v = parseValue(p, depth + 1);
         if (error) return nullptr;
-        if (v) array->add(v);
+        if (v) valueStack->push_back(v);
         for (;; ++p) {
             if (p >= end) {
                 setError("illegal end of parseObject");
@@ -323,6 +412,9 @@ Value* Json::parseArray(const char*& p, int depth) {
             if (*p == ',') break;
             if (*p == ']') {
                 ++p;
+                auto* array = make<Array>();
+                array->addAll(valueStack->getPtr() + base, valueStack->size() - base);
+                valueStack->updateSize(base);
                 return array;
             }
             if (*p == '\n') ++lineCount;
@@ -337,7 +429,19 @@ Value* Json::parseObject(const char*& p, int depth) {
         return nullptr;
     }
     ++p;  // '{'
-    auto* map = new (memory) Map(memory);
+    const int base = pairStack->size();
+    // Builds the map from the pairs read so far.
+    auto finish = [&]() {
+        auto* map = make<Map>();
+        int n = pairStack->size() - base;
+        map->reserve(n);
+        for (int i = 0; i < n; ++i) {
+            PendingPair& pair = (*pairStack)[base + i];
+            map->putNew(RtString(pair.key, pair.keyLength, RtString::BORROW, memory), pair.value);
+        }
+        pairStack->updateSize(base);
+        return map;
+    };
     bool firstKey = true;
     for (;;) {
         // To the key's opening quote.
@@ -350,7 +454,7 @@ Value* Json::parseObject(const char*& p, int depth) {
             if (c == '"') break;
             if (c == '}') {
                 ++p;
-                return map;
+                return finish();
             }
             if (c == ':') {
                 setError("illegal ':' position");
@@ -382,7 +486,18 @@ Value* Json::parseObject(const char*& p, int depth) {
         if (error) return nullptr;
         // A key whose value is missing (a ']' in its place) holds the null value rather than
         // nothing, so lookups always find a value.
-        map->put(RtString(keyBytes, keyLength, RtString::ADOPT, memory), v ? v : Value::NULL_VALUE);
+        if (!v) v = Value::NULL_VALUE;
+        bool repeated = false;  // a repeated key replaces the earlier value in its place
+        for (int i = base; i < pairStack->size(); ++i) {
+            PendingPair& pair = (*pairStack)[i];
+            if (pair.keyLength == keyLength &&
+                std::memcmp(pair.key, keyBytes, static_cast<size_t>(keyLength)) == 0) {
+                pair.value = v;
+                repeated = true;
+                break;
+            }
+        }
+        if (!repeated) pairStack->push_back(PendingPair{keyBytes, keyLength, v});
         // To the next pair or the end of the object.
         for (;; ++p) {
             if (p >= end) {
@@ -393,7 +508,7 @@ Value* Json::parseObject(const char*& p, int depth) {
             if (c == ',') break;
             if (c == '}') {
                 ++p;
-                return map;
+                return finish();
             }
             if (c == '\n') ++lineCount;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "puppet/core/memory/RtObject.h"
+#include "puppet/core/type/RtVector.h"
 
 namespace puppet {
 
@@ -43,17 +44,31 @@ class Json : public RtObject {
     Value* parseValue(const char*& p, int depth);
     Value* parseString(const char*& p);
     Value* parseNumber(const char*& p);
+    Value* parseNumberText(const char*& p);
     Value* parseArray(const char*& p, int depth);
     Value* parseObject(const char*& p, int depth);
     // Reads the string body after an opening quote; false on error.
     bool readString(const char*& p, char** outBytes, int* outLength);
     void setError(const char* message);
+    // A value in the document's arena.
+    template <typename T, typename... Args>
+    T* make(Args&&... args);
+
+    // Elements and pairs of the containers being read sit on these stacks until their closing
+    // bracket, so every array and map is allocated once at its final size.
+    struct PendingPair {
+        char* key;
+        int keyLength;
+        Value* value;
+    };
 
     int flags = 0;
     int lineCount = 0;
     const char* error = nullptr;
     Value* root = nullptr;
     const char* end = nullptr;
+    RtVector<Value*>* valueStack = nullptr;
+    RtVector<PendingPair>* pairStack = nullptr;
     MemoryHolderFixed* holder;
     MemoryParam* memory;
 };

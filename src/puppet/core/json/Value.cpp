@@ -39,13 +39,10 @@ RtString Value::toString(const RtString& defaultValue, const RtString&) {
 }
 
 const char* Value::c_str(const RtString& defaultValue, const RtString& indent) {
+    // The text lives in the value's own memory until the value (its document) goes; each call
+    // makes a new one, since an earlier pointer must stay valid.
     RtString text = toString(defaultValue, indent);
-    if (!cachedText) {
-        cachedText = new (memory) RtString(std::move(text));
-    } else {
-        *cachedText = std::move(text);
-    }
-    return cachedText->c_str();
+    return (new (memory) RtString(text, memory))->c_str();
 }
 
 Value& Value::operator[](int) {

@@ -62,9 +62,6 @@ class Value : public RtObject {
 
   protected:
     MemoryParam* memory;
-
-  private:
-    RtString* cachedText = nullptr;  // backs c_str() of values that are not strings
 };
 
 class Double : public Value {
@@ -119,6 +116,9 @@ class Boolean : public Value {
     bool equals(bool v) override { return value == v; }
     bool isStatic() override { return true; }
     RtString toString(const RtString&, const RtString&) override;
+    const char* c_str(const RtString&, const RtString&) override {
+        return value ? "true" : "false";
+    }
 
     static Boolean* TRUE_VALUE;
     static Boolean* FALSE_VALUE;
@@ -133,6 +133,7 @@ class NullValue : public Value {
     bool isNull() override { return true; }
     bool isStatic() override { return true; }
     RtString toString(const RtString&, const RtString&) override;
+    const char* c_str(const RtString&, const RtString&) override { return "NullValue"; }
 };
 
 class Array : public Value {
@@ -145,6 +146,11 @@ class Array : public Value {
     Value& operator[](const RtString& key) override;
     RtString toString(const RtString&, const RtString& indent) override;
     void add(Value* v) { items.push_back(v); }
+    // Appends n elements at once.
+    void addAll(Value* const* values, int n) {
+        items.prepare_capacity(items.size() + n);
+        for (int i = 0; i < n; ++i) items.push_back(values[i]);
+    }
 
   private:
     RtVector<Value*> items;
@@ -163,6 +169,9 @@ class Map : public Value {
     RtString toString(const RtString&, const RtString& indent) override;
     // Stores under `key`: a repeated key replaces the earlier value in the earlier position.
     void put(RtString&& key, Value* v);
+    // Appends a key known to be new.
+    void putNew(RtString&& key, Value* v) { entries.appendNew(std::move(key), v); }
+    void reserve(int n) { entries.prepare_capacity(n); }
 
   private:
     RtMap<RtString, Value*> entries;

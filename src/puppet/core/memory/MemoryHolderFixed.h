@@ -37,6 +37,33 @@ class MemoryHolderFixed : public AMemoryHolder {
     void clear() override;
     bool healthCheck() override;
 
+    // malloc_exe(size, 8) with the common case inline: the block fits the current page.
+    void* fastMalloc(size_t size) {
+        if (current) {
+            auto v = reinterpret_cast<uintptr_t>(current->startPtr) + sizeof(uint32_t);
+            char* block = reinterpret_cast<char*>((v + 7) & ~uintptr_t(7));
+            if (block <= current->endPtr && size <= size_t(current->endPtr - block)) {
+                current->linkBlock(block);
+                current->startPtr = block + size;
+                current->restSize = size_t(current->endPtr - current->startPtr);
+                return block;
+            }
+        }
+        return malloc_exe(size, kMinAlignment);
+    }
+
+    // Unaligned bytes that are never freed on their own (no back-link word): text owned by the
+    // arena as a whole.
+    char* fastMallocBytes(size_t size) {
+        if (current && size <= size_t(current->endPtr - current->startPtr)) {
+            char* block = current->startPtr;
+            current->startPtr += size;
+            current->restSize -= size;
+            return block;
+        }
+        return static_cast<char*>(malloc_exe(size, kMinAlignment));
+    }
+
     const char* getName() const { return name; }
     int getPageSize() const { return pageSize; }
     RtAllocator::Type getAllocType() const { return allocType; }

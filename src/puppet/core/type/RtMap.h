@@ -12,8 +12,17 @@ struct RtPair {
 
 // Small map kept as pairs in insertion order; lookups search from the front.
 template <typename K, typename V>
-class RtMap : public RtObject {
+class RtMap {
   public:
+    // A plain value type (no vtable); `new (memory) ...` allocates from a MemoryParam.
+    static void* operator new(size_t size, MemoryParam* memory) {
+        return RtObject::operator new(size, memory);
+    }
+    static void* operator new(size_t size) { return RtObject::operator new(size, nullptr); }
+    static void operator delete(void* ptr) { RtObject::operator delete(ptr); }
+    static void operator delete(void* ptr, MemoryParam* memory) {
+        RtObject::operator delete(ptr, memory);
+    }
     explicit RtMap(MemoryParam* memory) : pairs(memory) {}
 
     int size() const { return pairs.size(); }
@@ -47,6 +56,7 @@ class RtMap : public RtObject {
         return pairs.back().second;
     }
     void clear() { pairs.clear(); }
+    void prepare_capacity(int n) { pairs.prepare_capacity(n); }
 
   private:
     RtVector<RtPair<K, V>> pairs;

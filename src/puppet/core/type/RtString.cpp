@@ -8,9 +8,7 @@
 
 namespace puppet {
 
-namespace {
-int g_instanceCounter = 0;
-}
+int RtString::instanceCounter = 0;
 
 int RtString::hashOf(const char* bytes, int length) {
     uint32_t h = 0;
@@ -20,10 +18,6 @@ int RtString::hashOf(const char* bytes, int length) {
 
 RtString::RtString(const char* text, MemoryParam* mem) {
     init(text, text ? static_cast<int>(std::strlen(text)) : 0, COPY, mem);
-}
-
-RtString::RtString(const char* src, int length, Mode mode, MemoryParam* mem) {
-    init(src, length, mode, mem);
 }
 
 RtString::RtString(const RefString& ref, MemoryParam* mem) {
@@ -39,8 +33,7 @@ RtString::RtString(const RtString& other, MemoryParam* mem) {
 }
 
 RtString::RtString(RtString&& other) noexcept
-    : RtObject(),
-      bytes(other.bytes),
+    : bytes(other.bytes),
       len(other.len),
       hash(other.hash),
       hashKnown(other.hashKnown),
@@ -79,7 +72,7 @@ RtString::~RtString() {
 }
 
 void RtString::init(const char* src, int length, Mode mode, MemoryParam* mem) {
-    instanceNo = ++g_instanceCounter;
+    instanceNo = ++instanceCounter;
     memory = mem;
     if (!src || length < 0) {
         clear();

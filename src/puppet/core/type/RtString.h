@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "puppet/core/memory/RtObject.h"
@@ -11,8 +12,19 @@ class MemoryParam;
 
 // Byte string with its length and hash. The bytes are copied (zero-terminated) into the given
 // memory unless the string is told to adopt a buffer or to borrow a constant one.
-class RtString : public RtObject {
+class RtString {
   public:
+    // Strings are plain values (no vtable); `new (memory) RtString(...)` still allocates from a
+    // MemoryParam and `delete` frees through the block's page header.
+    static void* operator new(size_t size, MemoryParam* memory) {
+        return RtObject::operator new(size, memory);
+    }
+    static void* operator new(size_t size) { return RtObject::operator new(size, nullptr); }
+    static void operator delete(void* ptr) { RtObject::operator delete(ptr); }
+    static void operator delete(void* ptr, MemoryParam* memory) {
+        RtObject::operator delete(ptr, memory);
+    }
+
     enum Mode {
         COPY,    // copy the bytes
         ADOPT,   // take over a zero-terminated buffer from UtMemory::malloc_exe
@@ -21,7 +33,16 @@ class RtString : public RtObject {
 
     RtString() = default;
     RtString(const char* text, MemoryParam* memory = nullptr);  // NOLINT: texts convert freely
-    RtString(const char* bytes, int length, Mode mode = COPY, MemoryParam* memory = nullptr);
+    RtString(const char* src, int length, Mode mode = COPY, MemoryParam* mem = nullptr) {
+        if (mode == BORROW && src && length >= 0) {  // the common case of parsed documents
+            bytes = const_cast<char*>(src);
+            len = length;
+            instanceNo = ++instanceCounter;
+            memory = mem;
+        } else {
+            init(src, length, mode, mem);
+        }
+    }
     RtString(const RefString& ref, MemoryParam* memory = nullptr);
     // Copies go to the temporary memory, which lives as long as the runtime.
     RtString(const RtString& other);
@@ -29,7 +50,7 @@ class RtString : public RtObject {
     RtString(RtString&& other) noexcept;
     RtString& operator=(const RtString& other);
     RtString& operator=(RtString&& other) noexcept;
-    ~RtString() override;
+    ~RtString();
 
     const char* c_str() const { return bytes ? bytes : ""; }
     int length() const { return len; }
@@ -51,6 +72,8 @@ class RtString : public RtObject {
   private:
     void init(const char* src, int length, Mode mode, MemoryParam* memory);
     void release();
+
+    static int instanceCounter;
 
     char* bytes = nullptr;
     int len = 0;

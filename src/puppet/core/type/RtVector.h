@@ -14,8 +14,17 @@ namespace puppet {
 // Growable array in a MemoryParam. push_back grows an empty vector to 10 and a full one to
 // twice its capacity. Vectors of pointers do not own what they point at.
 template <typename T>
-class RtVector : public RtObject {
+class RtVector {
   public:
+    // A plain value type (no vtable); `new (memory) ...` allocates from a MemoryParam.
+    static void* operator new(size_t size, MemoryParam* memory) {
+        return RtObject::operator new(size, memory);
+    }
+    static void* operator new(size_t size) { return RtObject::operator new(size, nullptr); }
+    static void operator delete(void* ptr) { RtObject::operator delete(ptr); }
+    static void operator delete(void* ptr, MemoryParam* memory) {
+        RtObject::operator delete(ptr, memory);
+    }
     static constexpr int FIRST_CAPACITY = 10;
 
     RtVector() : memory(nullptr) { UtDebug::println("BREAK POINT@RtVector"); }
@@ -42,7 +51,7 @@ class RtVector : public RtObject {
         }
         return *this;
     }
-    ~RtVector() override { release(); }
+    ~RtVector() { release(); }
 
     int size() const { return count; }
     int capacity() const { return cap; }
