@@ -40,6 +40,15 @@ void writeWav(const fs::path& path, double seconds, int rate = 22050) {
     }
 }
 
+// MPEG-1 Layer III frames at 128 kbit/s, 44.1 kHz, stereo, with empty side information and
+// main data: a valid file of silence, 1152 samples a frame.
+void writeSilentMp3(const fs::path& path, int frames) {
+    std::string frame = "\xff\xfb\x90\x64";
+    frame.resize(417, '\0');
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < frames; ++i) out << frame;
+}
+
 class MixerAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -48,6 +57,7 @@ class MixerAudioTest : public ::testing::Test {
         writeWav(root_ / "se/short.wav", 0.1);
         writeWav(root_ / "se/long.wav", 3.0);
         writeWav(root_ / "se/other.wav", 3.0);
+        writeSilentMp3(root_ / "se/silence.mp3", 40);
         {
             std::ofstream(root_ / "se/garbage.mp3", std::ios::binary)
                 << std::string(4000, '\x5a') << "not an mp3 at all";
@@ -147,6 +157,17 @@ TEST_F(MixerAudioTest, EffectsMixTogetherAndStopTogether) {
     EXPECT_TRUE(e[1].loop);
     EXPECT_EQ(e[3].action, AudioEvent::Action::Stop);
     EXPECT_EQ(e[3].channel, AudioEvent::Channel::Effect);
+}
+
+TEST_F(MixerAudioTest, PlaysMp3OnBothChannels) {
+    audio_->playVoice("se/silence.mp3", false);
+    EXPECT_TRUE(audio_->isVoicePlaying());
+    const int id = audio_->playEffect("se/silence.mp3");
+    ASSERT_GT(id, 0);
+    // 40 frames of 1152 stereo 16-bit samples at the device's 44.1 kHz.
+    EXPECT_EQ(Mix_GetChunk(id - 1)->alen, 40u * 1152 * 2 * 2);
+    EXPECT_TRUE(logs_.empty());
+    EXPECT_TRUE(eventually([&] { return !audio_->isVoicePlaying(); }));  // about a second
 }
 
 TEST_F(MixerAudioTest, PitchResamplesTheEffect) {
