@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -109,6 +110,15 @@ TEST_F(JsonTest, NumbersAreReadLikeTheSystemConversion) {
     }
     auto nan = parseText("[-nan]");
     EXPECT_TRUE(std::isnan(nan->getRoot()[0].toDouble()));
+}
+
+TEST_F(JsonTest, ToIntTruncatesAndClampsToTheIntRange) {
+    auto json = parseText("[2.9, -2.9, 1e999, -1e999, -nan, 3e9, -3e9, 2147483647, -2147483648]");
+    ASSERT_TRUE(json);
+    const int expected[] = {2, -2, INT_MAX, INT_MIN, 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    Value& root = json->getRoot();
+    ASSERT_EQ(root.size(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(root[i].toInt(), expected[i]) << i;
 }
 
 TEST_F(JsonTest, ErrorsReportTheFirstMessageAndItsLine) {

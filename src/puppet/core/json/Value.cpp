@@ -1,5 +1,7 @@
 #include "puppet/core/json/Value.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "puppet/core/memory/UtMemory.h"
@@ -55,6 +57,13 @@ Value& Value::operator[](const RtString&) {
 
 RtVector<RtString>& Value::getKeys() {
     return *dummyKeys2;
+}
+
+int Double::toInt(int) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT_MAX;
+    if (value <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 RtString Double::toString(const RtString&, const RtString&) {

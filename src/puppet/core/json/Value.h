@@ -68,7 +68,8 @@ class Double : public Value {
   public:
     Double(MemoryParam* mem, double v) : Value(mem), value(v) {}
     bool isDouble() override { return true; }
-    int toInt(int) override { return static_cast<int>(value); }
+    // Truncates; values outside the int range clamp to its ends and NaN reads as 0.
+    int toInt(int) override;
     double toDouble(double) override { return value; }
     bool equals(double v) override { return value == v; }
     RtString toString(const RtString&, const RtString&) override;
