@@ -67,6 +67,7 @@ bool DesktopHost::guarded(const char* what, F&& write) {
 
 void DesktopHost::beginReposting() {
     failed_ = false;
+    repostingNow_ = clock_.now();
     if (!spool_) return;
     try {
         spool_->begin();
@@ -77,6 +78,7 @@ void DesktopHost::beginReposting() {
 }
 
 void DesktopHost::commitReposting() {
+    repostingNow_.reset();
     if (!spool_) return;
     if (failed_) {
         abortReposting();
@@ -94,6 +96,7 @@ void DesktopHost::commitReposting() {
 
 void DesktopHost::abortReposting() {
     failed_ = false;
+    repostingNow_.reset();
     if (!spool_ || !spool_->inTransaction()) return;
     try {
         spool_->rollback();
@@ -109,7 +112,7 @@ bool DesktopHost::cancelLocalNotification() {
 bool DesktopHost::showLocalNotification(const std::string& message, int delaySeconds, int id,
                                         const std::string& soundPath) {
     return guarded("show", [&] {
-        spool_->put({id, clock_.now() + delaySeconds, message, soundPath});
+        spool_->put({id, repostingNow_.value_or(clock_.now()) + delaySeconds, message, soundPath});
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/bridge/HostActivity.h"
@@ -46,6 +48,9 @@ class DesktopHost : public HostActivity {
     std::unique_ptr<NotificationSpool> spool_;
     std::string spoolError_;
     bool failed_ = false;
+    // The clock read once per re-posting, so that every delay of one re-posting counts from the
+    // same second, as the scheduling computed them.
+    std::optional<std::int64_t> repostingNow_;
 };
 
 // The version of this build, as the splash screen shows it.

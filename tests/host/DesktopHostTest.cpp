@@ -85,6 +85,28 @@ TEST(DesktopHost, UnusableSpoolLeavesAHostWithoutNotifications) {
     EXPECT_EQ(host.getVersionNo(), std::string(host::buildVersionText()));
 }
 
+TEST(DesktopHost, RepostingThatCannotWriteKeepsThePreviousSet) {
+    TempDir dir("host-busy");
+    stage::Clock clock;
+    clock.fix(5000);
+    DesktopHost host(dir.str(), clock);
+    HostScope scope(&host);
+    repost({{"kept", 100}});
+    {
+        // Another process (the alarm service) holds the write lock past the busy timeout.
+        host::Database other((dir.path / "notifications.db").string(), 0);
+        other.exec("BEGIN IMMEDIATE");
+        repost({{"lost 1", 1}, {"lost 2", 2}});
+        EXPECT_FALSE(host.spool()->inTransaction());
+        other.exec("ROLLBACK");
+    }
+    auto rows = host.spool()->list();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].message, "kept");
+    repost({{"next", 3}});  // the next re-posting goes through again
+    EXPECT_EQ(host.spool()->list().at(0).message, "next");
+}
+
 // Dies by SIGKILL at the chosen point of a re-posting: after the cancel, or after some posts.
 class DyingHost : public DesktopHost {
   public:
