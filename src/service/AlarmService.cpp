@@ -1,0 +1,175 @@
+#include "service/AlarmService.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/storage/DataDir.h"
+#include "engine/system/Clock.h"
+#include "service/LateFiring.h"
+#include "service/ServiceLog.h"
+
+namespace service {
+
+namespace {
+// Long enough to cover a re-posting that lands just after a removal; a row this old would be
+// missed, not rung, anyway.
+constexpr std::int64_t kRememberSeconds = kLateLimitSeconds + 60;
+
+const char* soundResultText(SoundResult r) {
+    switch (r) {
+        case SoundResult::Played:
+            return "played";
+        case SoundResult::PlayedDefault:
+            return "default sound played";
+        case SoundResult::NoDevice:
+            return "no sound device";
+    }
+    return "?";
+}
+}  // namespace
+
+AlarmService::AlarmService(std::string dataDir, Notifier& notifier, Player& player)
+    : dataDir_(std::move(dataDir)),
+      path_((std::filesystem::path(dataDir_) / host::NotificationSpool::kFileName).string()),
+      notifier_(notifier),
+      player_(player) {}
+
+AlarmService::~AlarmService() = default;
+
+bool AlarmService::ensureSpool(std::int64_t now) {
+    struct stat st {};
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (spool_ && exists && st.st_dev == dev_ && st.st_ino == ino_) return true;
+    // First pass, or the file was moved aside / deleted and a new one started: (re)open.
+    spool_.reset();
+    try {
+        stage::makeDirectories(dataDir_);
+        spool_ = std::make_unique<host::NotificationSpool>(path_);
+        if (::stat(path_.c_str(), &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
+        if (spoolErrorLogged_) logInfo("notification spool %s usable again", path_.c_str());
+        spoolErrorLogged_ = false;
+        return true;
+    } catch (const host::SqliteError& e) {
+        spool_.reset();
+        if (!spoolErrorLogged_) {
+            logProblem("cannot read the notification spool (%s); trying again", e.what());
+            spoolErrorLogged_ = true;
+        }
+        (void)now;
+        return false;
+    }
+}
+
+bool AlarmService::alreadyRung(const host::SpooledNotification& n) const {
+    for (const Rung& r : rung_) {
+        if (r.row.fireAt == n.fireAt && r.row.message == n.message && r.row.sound == n.sound)
+            return true;
+    }
+    return false;
+}
+
+void AlarmService::remember(const host::SpooledNotification& n, std::int64_t now) {
+    rung_.push_back({n, now});
+}
+
+void AlarmService::removeRow(const host::SpooledNotification& n) {
+    try {
+        spool_->remove(n.id, n.fireAt);
+    } catch (const host::SqliteError& e) {
+        // Stays in the spool; the memory of rung rows keeps it from ringing twice and the
+        // next pass tries the removal again.
+        logProblem("could not remove notification %d from the spool: %s", n.id, e.what());
+    }
+}
+
+std::string AlarmService::missedBody(const host::SpooledNotification& n, std::int64_t now) {
+    const stage::LocalTime at = stage::Clock::toLocal(n.fireAt);
+    const stage::LocalTime today = stage::Clock::toLocal(now);
+    char when[32];
+    if (at.year == today.year && at.yearDay == today.yearDay) {
+        std::snprintf(when, sizeof when, "%02d:%02d", at.hour, at.minute);
+    } else {
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", at.year, at.month, at.day,
+                      at.hour, at.minute);
+    }
+    return std::string("Missed at ") + when + ": " + n.message;
+}
+
+PassResult AlarmService::runPass(std::int64_t now) {
+    PassResult result;
+    while (!rung_.empty() && rung_.front().at < now - kRememberSeconds) rung_.pop_front();
+    if (!ensureSpool(now)) return result;
+    result.spoolOpen = true;
+
+    std::vector<host::SpooledNotification> due;
+    try {
+        due = spool_->due(now);
+    } catch (const host::SqliteError& e) {
+        logProblem("reading the spool failed: %s", e.what());
+        spool_.reset();  // reopen next time
+        result.spoolOpen = false;
+        return result;
+    }
+
+    // The rows to ring now, earliest first. When several are due at once (after a suspend or
+    // a restart) each is shown, and the sound of the latest plays: a new sound would cut the
+    // previous one short anyway.
+    std::vector<const host::SpooledNotification*> ring;
+    for (const host::SpooledNotification& n : due) {
+        if (alreadyRung(n)) {
+            removeRow(n);
+            continue;
+        }
+        if (classify(n.fireAt, now) == Firing::Missed) {
+            const bool shown = notifier_.show({missedBody(n, now), true, n.id, n.fireAt});
+            logInfo("notification %d missed (due %lld, %lld s ago)%s", n.id,
+                    static_cast<long long>(n.fireAt), static_cast<long long>(now - n.fireAt),
+                    shown ? "" : "; no notification service to show it");
+            remember(n, now);
+            removeRow(n);
+            ++result.missed;
+        } else {
+            ring.push_back(&n);
+        }
+    }
+
+    std::vector<bool> shown(ring.size(), false);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const host::SpooledNotification& n = *ring[i];
+        shown[i] = notifier_.show({n.message, false, n.id, n.fireAt});
+    }
+    SoundResult sound = SoundResult::NoDevice;
+    if (!ring.empty()) sound = player_.play(ring.back()->sound);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const host::SpooledNotification& n = *ring[i];
+        const bool last = i + 1 == ring.size();
+        // Without a sound device every row's sound fails alike, so each row counts as rung
+        // when a sound was heard or its own notification was shown.
+        if (!shown[i] && sound == SoundResult::NoDevice) {
+            ++result.retry;
+            continue;
+        }
+        logInfo("rang notification %d (due %lld, %lld s late): %s; sound %s: %s", n.id,
+                static_cast<long long>(n.fireAt), static_cast<long long>(now - n.fireAt),
+                shown[i] ? "shown" : "not shown (no notification service)", n.sound.c_str(),
+                last ? soundResultText(sound) : "not played (a later one took the sound)");
+        remember(n, now);
+        removeRow(n);
+        ++result.rung;
+    }
+
+    try {
+        if (auto next = spool_->next(now)) result.nextFireAt = next->fireAt;
+    } catch (const host::SqliteError& e) {
+        logProblem("reading the spool failed: %s", e.what());
+    }
+    return result;
+}
+
+}  // namespace service

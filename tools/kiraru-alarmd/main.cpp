@@ -1,0 +1,187 @@
+// kiraru-alarmd: rings the notifications the Kiraru Alarm app has posted (the spool in its data
+// directory) at their time, with a desktop notification and the alarm's voice, while the app is
+// closed. One per data directory; logs to standard error.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/DataDir.h"
+#include "engine/system/AssetFiles.h"
+#include "service/InstanceLock.h"
+#include "service/LateFiring.h"
+#include "service/ServiceUnit.h"
+#include "service/desktop/ServiceLoop.h"
+
+#ifndef KIRARU_DEFAULT_ASSETS
+#define KIRARU_DEFAULT_ASSETS "assets"
+#endif
+
+namespace {
+
+constexpr int kUsage = 2;
+
+void printHelp() {
+    std::cout << "usage: kiraru-alarmd [--data-dir DIR] [--assets DIR] [--app-command PROGRAM]\n"
+                 "                     [--check-interval SECONDS] [--detach]\n"
+                 "\n"
+                 "Rings Kiraru Alarm's posted notifications at their time, with a desktop\n"
+                 "notification and the alarm's voice, while the app is closed. One instance per\n"
+                 "data directory; a second one exits with status "
+              << service::kExitAlreadyRunning << ". A notification found up to "
+              << service::kLateLimitSeconds / 60
+              << " minutes late still rings;\n"
+                 "one found later is shown once as missed, without sound.\n"
+                 "\n"
+                 "options:\n"
+                 "  --data-dir DIR        data folder (default $KIRARU_DATA_DIR, else\n"
+                 "                        $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
+                 "  --assets DIR          asset tree (default $KIRARU_ASSETS, else "
+              << KIRARU_DEFAULT_ASSETS
+              << ")\n"
+                 "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
+                 "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
+                 "  --detach              run in the background; return once the service runs\n"
+                 "  --clock-offset S      shift the clock by S seconds (for tests)\n"
+                 "  --help                this text\n";
+}
+
+int usage(const std::string& message) {
+    std::cerr << "kiraru-alarmd: " << message << "\nTry 'kiraru-alarmd --help'.\n";
+    return kUsage;
+}
+
+std::optional<long long> parseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0') return std::nullopt;
+    return v;
+}
+
+// Forks; the parent waits for the child's word on a pipe and exits with it. Returns the write
+// end of that pipe in the child.
+int detach() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("kiraru-alarmd: pipe");
+        std::exit(1);
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("kiraru-alarmd: fork");
+        std::exit(1);
+    }
+    if (pid > 0) {
+        ::close(fds[1]);
+        unsigned char status = 1;
+        ssize_t n;
+        while ((n = ::read(fds[0], &status, 1)) < 0 && errno == EINTR) {
+        }
+        std::_Exit(n == 1 ? status : 1);
+    }
+    ::close(fds[0]);
+    ::setsid();
+    return fds[1];
+}
+
+void report(int fd, unsigned char status) {
+    if (fd < 0) return;
+    ssize_t n;
+    while ((n = ::write(fd, &status, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string dataDirOption, assetsOption;
+    service::LoopOptions options;
+    bool detachRequested = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+            hasValue = true;
+        }
+        const bool takesValue = a == "--data-dir" || a == "--assets" || a == "--app-command" ||
+                                a == "--check-interval" || a == "--clock-offset";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= args.size()) return usage(a + " needs a value");
+            value = args[++i];
+        }
+        if (a == "--help" || a == "-h") {
+            printHelp();
+            return 0;
+        } else if (a == "--data-dir") {
+            if (value.empty()) return usage("--data-dir needs a folder");
+            dataDirOption = value;
+        } else if (a == "--assets") {
+            if (value.empty()) return usage("--assets needs a folder");
+            assetsOption = value;
+        } else if (a == "--app-command") {
+            options.appCommand = value;
+        } else if (a == "--check-interval") {
+            auto v = parseNumber(value);
+            if (!v || *v < 1 || *v > 3600)
+                return usage("--check-interval needs 1 to 3600 seconds, not '" + value + "'");
+            options.checkIntervalMs = static_cast<int>(*v * 1000);
+        } else if (a == "--clock-offset") {
+            auto v = parseNumber(value);
+            if (!v) return usage("--clock-offset needs seconds, not '" + value + "'");
+            options.clockOffset = *v;
+        } else if (a == "--detach") {
+            detachRequested = true;
+        } else {
+            return usage("unknown argument '" + args[i] + "'");
+        }
+    }
+
+    options.dataDir = stage::resolveDataDir(dataDirOption);
+    if (!assetsOption.empty()) {
+        options.assetDir = assetsOption;
+    } else if (const char* env = std::getenv("KIRARU_ASSETS"); env != nullptr && *env != '\0') {
+        options.assetDir = env;
+    } else {
+        options.assetDir = KIRARU_DEFAULT_ASSETS;
+    }
+
+    const int reportFd = detachRequested ? detach() : -1;
+    service::InstanceLock::Attempt lock = service::InstanceLock::acquire(options.dataDir);
+    if (lock.heldElsewhere) {
+        std::cerr << "kiraru-alarmd: already running for " << options.dataDir;
+        if (lock.holderPid > 0) std::cerr << " (pid " << lock.holderPid << ")";
+        std::cerr << "; this instance exits and leaves it alone\n";
+        report(reportFd, service::kExitAlreadyRunning);
+        return service::kExitAlreadyRunning;
+    }
+    if (!lock.lock) {
+        std::cerr << "kiraru-alarmd: " << lock.error << "\n";
+        report(reportFd, 1);
+        return 1;
+    }
+    if (reportFd >= 0) {
+        int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::close(null);
+        }
+        report(reportFd, 0);
+    }
+    stage::AssetFiles::setRoot(options.assetDir);
+    return service::runServiceLoop(options);
+}
