@@ -1,11 +1,9 @@
 #include "data/VoiceManager.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
-#include <map>
 
 #include "app/constants/Constants.h"
+#include "data/VoiceListImport.h"
 #include "data/VoiceTexts.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/storage/SettingsStore.h"
@@ -32,24 +30,6 @@ std::string padded3(int id) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", id);
     return buf;
-}
-
-// Leading decimal digits of a field (after optional blanks and a sign), as an
-// integer; text without digits is 0 and values past 32 bits are clamped.
-int32_t fieldValue(std::string_view field) {
-    size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
-    int64_t v = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        v = v * 10 + (field[i] - '0');
-        if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) break;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
 }
 
 // Time-of-day voice type for a local hour: morning, lunch, evening, night, or 0.
@@ -238,34 +218,10 @@ std::vector<std::string> VoiceManager::split(std::string_view text, std::string_
 }
 
 void VoiceManager::csvImport() {
-    stage::SettingsStore& s = store();
     const std::string name = getCharaName();
     std::string file;
     if (!name.empty()) {
         file = stage::AssetFiles::read(getCharaDir() + "sounds/voice.csv").value_or(std::string());
     }
-
-    // One commit for the whole list: a first import writes several hundred keys.
-    stage::SettingsStore::Batch batch(s);
-    const std::vector<std::string> lines = split(file, "\n");
-    const std::vector<std::string> header = split(lines.front(), ",");
-    int count = 0;
-    std::string key;
-    for (size_t l = 1; l < lines.size(); ++l) {
-        const std::vector<std::string> fields = split(lines[l], ",");
-        if (fields.size() < 2) continue;
-        std::string idText;
-        const size_t named = std::min(fields.size(), header.size());  // unnamed fields ignored
-        for (size_t f = 0; f < named; ++f) {
-            if (header[f] == "id") {
-                idText = fields[f];
-                continue;
-            }
-            key.assign(name).append("_").append(idText).append("_mst_voice_").append(header[f]);
-            s.setInt(key, fieldValue(fields[f]));
-        }
-        ++count;
-    }
-    s.setInt(name + "_last_voice_id", count);
-    s.setBool("csv_finish", true);
+    kiraru::importVoiceList(store(), name, file);
 }
