@@ -109,9 +109,8 @@ bool HeadlessContext::makeCurrent() {
     return true;
 }
 
-void HeadlessContext::present() {
-    glFinish();
-}
+// Nothing is shown; readPixels waits for the frame itself.
+void HeadlessContext::present() { glFlush(); }
 
 bool HeadlessContext::recreateContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -32,7 +32,7 @@ class HeadlessContext final : public Surface {
     int pixelWidth() const override { return width_; }
     int pixelHeight() const override { return height_; }
     bool makeCurrent() override;
-    void present() override;  // finishes the frame (glFinish); nothing to show
+    void present() override;  // flushes the frame (glFlush); nothing to show
     bool recreateContext() override;
 
     // New buffer size; the context (and its GL objects) survive.
