@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "puppet/core/id/ID.h"
+#include "puppet/core/io/ByteBuffer.h"
 #include "puppet/core/json/Value.h"
 #include "puppet/core/memory/UtMemory.h"
 #include "puppet/core/util/UtDebug.h"
@@ -31,8 +32,8 @@ void Puppet::init(RtAllocator* allocator) {
         flag_first_init = false;
     }
     // Start-up order: identifiers, the model reader's byte order, the JSON shared values.
-    // (The model reader adds its byte-order set-up here.)
     ID::staticInit_notForClientCall();
+    ByteBuffer::staticInit_notForClientCall();
     Value::staticInit_notForClientCall();
 }
 

@@ -1,0 +1,33 @@
+#include "puppet/core/deformer/BDBoxGrid.h"
+
+#include <cstdio>
+
+#include "puppet/core/id/BaseDataID.h"
+#include "puppet/core/io/BReader.h"
+#include "puppet/core/model/PivotManager.h"
+
+namespace puppet {
+
+void BDBoxGrid::readV2(BReader& reader, MemoryParam* memory) {
+    IBaseData::readV2(reader, memory);
+    divY = reader.readInt();
+    divX = reader.readInt();
+    pivotManager =
+        reader.readClassField<PivotManager>(memory, MocKind::PivotManager, "warp deformer: pivots");
+    if (reader.hasFailed()) return;
+    const char* name = baseDataID ? baseDataID->c_str() : "?";
+    // Every grid array must hold 2·(divX + 1)·(divY + 1) floats, which needs sane cell counts;
+    // a grid has at least one cell each way.
+    int64_t floats = 2 * (int64_t(divX) + 1) * (int64_t(divY) + 1);
+    if (divX < 1 || divY < 1 || floats > reader.getByteBuffer().getLength()) {
+        reader.fail("warp deformer \"%.100s\": %d x %d cells", name, divX, divY);
+        return;
+    }
+    char field[160];
+    std::snprintf(field, sizeof(field), "warp deformer \"%.100s\": grids", name);
+    pointsPerCombination = reader.readFloatArrayListField(memory, int(floats), field);
+    if (reader.getFormatVersion() >= 10)
+        opacityPerCombination = reader.readArrayFloatAsVector(memory);
+}
+
+}  // namespace puppet
