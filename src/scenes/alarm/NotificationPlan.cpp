@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t kWeek = 604800;
 // Above what the editor can store; a damaged count must not post without end.
 constexpr int kMaxSnoozCount = 15;
 
@@ -55,16 +53,19 @@ std::vector<PlannedNotification> planNotifications(bool alarmOn) {
     if (alarmOn) {
         const std::int64_t now = stage::Clock::shared().now();
         const stage::LocalTime lt = stage::Clock::toLocal(now);
-        const std::int64_t base = now - (lt.hour * 3600 + lt.minute * 60 + lt.second) +
-                                  std::int64_t{s.getInt("alarm_hour", 0)} * 3600 +
-                                  std::int64_t{s.getInt("alarm_min", 0)} * 60;
-        // Stepping by a fixed day can give one weekday twice across a clock change near
-        // midnight; the weekday missed then has no coming time (0, never posted).
+        const int hour = s.getInt("alarm_hour", 0);
+        const int min = s.getInt("alarm_min", 0);
+        // The alarm time on each of the coming seven days, by the local calendar: today at the
+        // alarm time and the six days after it, a day already past taken a week later. On days
+        // without a clock change this is today's time plus whole days of 86400 s; across a
+        // daylight-saving change it stays on the alarm's wall-clock time, so an alarm posted
+        // before the change (and rung by the service while the app is closed) is not an hour off.
         std::array<std::int64_t, 7> next{};
         for (int k = 0; k < 7; ++k) {
-            const std::int64_t t = base + k * kDay;
-            const int w = stage::Clock::toLocal(t).weekday;
-            next[static_cast<std::size_t>(w)] = t < now ? t + kWeek : t;
+            std::int64_t t = stage::Clock::fromLocal(lt.year, lt.month, lt.day + k, hour, min, 0);
+            if (t < now)
+                t = stage::Clock::fromLocal(lt.year, lt.month, lt.day + k + 7, hour, min, 0);
+            next[static_cast<std::size_t>(stage::Clock::toLocal(t).weekday)] = t;
         }
         std::array<std::int64_t, 7> candidates{};
         for (int w = 0; w < 7; ++w) {

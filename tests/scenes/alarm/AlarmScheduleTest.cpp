@@ -89,6 +89,48 @@ TEST(AlarmReposting, DailyAlarmDaysAcrossTheWeek) {
     }
 }
 
+TEST(AlarmReposting, AcrossAClockChangeTheAlarmKeepsItsWallClockTime) {
+    struct Case {
+        const char* zone;
+        int month, day;  // "now" is 12:00 local on this day; a change falls in the coming week
+        int hour, min;
+        std::vector<std::pair<int, int>> expected;  // local hour:minute of the seven posts
+    };
+    const Case cases[] = {
+        {"America/New_York", 3, 6, 7, 0, {{7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}}},
+        {"Australia/Adelaide",
+         4,
+         3,
+         7,
+         0,
+         {{7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}}},
+        // 02:30 does not exist on the 8th in New York; that day rings at 03:30 instead of not
+        // at all.
+        {"America/New_York",
+         3,
+         6,
+         2,
+         30,
+         {{2, 30}, {3, 30}, {2, 30}, {2, 30}, {2, 30}, {2, 30}, {2, 30}}},
+    };
+    for (const Case& c : cases) {
+        TzScope tz(c.zone);
+        AlarmWorld w;
+        w.at(w.local(kY, c.month, c.day, 12, 0));
+        w.alarm(c.hour, c.min, {0, 1, 2, 3, 4, 5, 6}, 1, 9);
+        AlarmScene2::setAlermSchedule(true);
+        const auto fires = w.fires();
+        ASSERT_EQ(fires.size(), 7u) << c.zone;
+        for (std::size_t k = 0; k < fires.size(); ++k) {
+            const stage::LocalTime lt = stage::Clock::toLocal(fires[k]);
+            EXPECT_EQ(lt.day,
+                      stage::Clock::toLocal(w.now() + static_cast<std::int64_t>(k + 1) * 86400).day)
+                << c.zone << " #" << k;
+            EXPECT_EQ(std::make_pair(lt.hour, lt.minute), c.expected[k]) << c.zone << " #" << k;
+        }
+    }
+}
+
 TEST(AlarmReposting, SchedulesCutToTheMinuteAndPostedOnce) {
     struct Sched {
         int slot;
