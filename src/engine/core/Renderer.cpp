@@ -261,4 +261,11 @@ void Renderer::flush() {
     lastStats_ = stats_;
 }
 
+void Renderer::discard() {
+    commands_.clear();
+    customs_.clear();
+    vertices_.clear();
+    zVaries_ = false;
+}
+
 }  // namespace stage

@@ -59,6 +59,8 @@ class Renderer {
     float alphaMultiplier() const { return alphaMultiplier_; }
 
     void flush();
+    // Drops what was submitted without drawing it.
+    void discard();
 
     MatrixStack& matrices() { return matrices_; }
     const Rect& viewport() const { return viewport_; }
