@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/particles/ParticleQuads.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/text/TextRenderer.h"
 
@@ -123,6 +124,27 @@ void BM_Particles10x200_Frame(benchmark::State& state) {
     state.counters["particles"] = live;
 }
 BENCHMARK(BM_Particles10x200_Frame)->Unit(benchmark::kMicrosecond);
+
+// The same frame plus building every quad, as the particle node does before drawing.
+void BM_Particles10x200_FrameAndQuads(benchmark::State& state) {
+    std::vector<stage::ParticleSystem> systems;
+    for (uint32_t i = 0; i < 10; ++i) systems.emplace_back(sparkle(), i + 1);
+    for (int f = 0; f < 120; ++f) {
+        for (auto& s : systems) s.update(1.0f / 60);
+    }
+    std::vector<stage::ParticleVertex> quads;
+    const stage::Affine2D transform{1.7f, 0, 0, 1.7f, 320, 480};
+    for (auto _ : state) {
+        quads.clear();
+        for (auto& s : systems) {
+            s.update(1.0f / 60);
+            stage::appendParticleQuads(s, transform, quads);
+        }
+        benchmark::DoNotOptimize(quads.data());
+    }
+    state.counters["vertices"] = static_cast<double>(quads.size());
+}
+BENCHMARK(BM_Particles10x200_FrameAndQuads)->Unit(benchmark::kMicrosecond);
 
 void BM_Baseline_Euler2000(benchmark::State& state) {
     std::vector<float> x(2000), y(2000), vx(2000, 1.0f), vy(2000, 2.0f);
