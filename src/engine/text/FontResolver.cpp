@@ -74,7 +74,9 @@ FontFile FontResolver::resolve(std::string_view name) {
 
     FontFile file;
     std::error_code ec;
-    const bool safeName = !name.empty() && name.find("..") == std::string_view::npos;
+    // Names stay inside the asset tree: no "..", no absolute paths.
+    const bool safeName =
+        !name.empty() && name[0] != '/' && name.find("..") == std::string_view::npos;
     const std::filesystem::path shipped = std::filesystem::path(assetRoot_) / std::string(name);
     if (safeName && !assetRoot_.empty() && std::filesystem::is_regular_file(shipped, ec)) {
         file = {shipped.string(), 0};

@@ -91,5 +91,7 @@ TEST(FontResolver, AShippedFilePrecedesTheTable) {
     // A name escaping the asset root is never opened as a file.
     fs::copy_file(shipped, root / "outside.ttf", fs::copy_options::overwrite_existing);
     EXPECT_EQ(resolver.resolve("fonts/../outside.ttf").path.find("outside"), std::string::npos);
+    const std::string absolute = (root / "outside.ttf").string();
+    EXPECT_NE(resolver.resolve(absolute).path, absolute);
     fs::remove_all(root);
 }
