@@ -109,18 +109,28 @@ std::vector<int> VoiceManager::getTypeIds(int type) {
     return ids;
 }
 
-int VoiceManager::getVoiceStatus(int id) {
-    stage::SettingsStore& s = store();
-    const std::string statusKey = makeVoiceKey(id, "_usr_voice_status");
+namespace {
+
+// name + "_" + id + suffix, into a reused buffer.
+const std::string& voiceKey(std::string& buf, std::string_view name, int id,
+                            std::string_view suffix) {
+    buf.assign(name).append("_").append(std::to_string(id)).append(suffix);
+    return buf;
+}
+
+// The unlock rule for one voice of the named character. Draws walk every
+// voice, so the name and level are looked up once by the caller.
+int voiceStatus(stage::SettingsStore& s, std::string_view name, int level, int id,
+                std::string& buf) {
+    const std::string statusKey = voiceKey(buf, name, id, "_usr_voice_status");
     int status = s.getInt(statusKey, 0);
     if (status == 2 || status == 3) return status;
 
-    if (s.getInt(makeVoiceKey(id, "_mst_voice_type"), 0) == kiraru::kVoiceAlarm) {
+    if (s.getInt(voiceKey(buf, name, id, "_mst_voice_type"), 0) == kiraru::kVoiceAlarm) {
         s.setInt(statusKey, 3);
         return 3;
     }
-    const int need = s.getInt(makeVoiceKey(id, "_mst_voice_lv"), 0);
-    const int level = s.getInt(getCharaStatusKey("lv"), 1);
+    const int need = s.getInt(voiceKey(buf, name, id, "_mst_voice_lv"), 0);
     if (level >= need) {
         s.setInt(statusKey, 2);
         status = 2;
@@ -130,6 +140,14 @@ int VoiceManager::getVoiceStatus(int id) {
         status = 1;
     }
     return status;
+}
+
+}  // namespace
+
+int VoiceManager::getVoiceStatus(int id) {
+    std::string buf;
+    return voiceStatus(store(), getCharaName(), store().getInt(getCharaStatusKey("lv"), 1), id,
+                       buf);
 }
 
 void VoiceManager::setVoiceStatus(int id) {
@@ -148,13 +166,17 @@ bool VoiceManager::setStatusMotionPlayed(int id) {
 }
 
 int VoiceManager::getVoiceIdTypeRandom(int type) {
+    stage::SettingsStore& s = store();
+    const std::string name = getCharaName();
     const int n = getVoiceCount();
+    const int level = s.getInt(getCharaStatusKey("lv"), 1);
     const int t =
         type == kiraru::kVoiceRandom ? timeOfDayType(stage::Clock::shared().local().hour) : 0;
     std::vector<int> candidates;
+    std::string buf;
     for (int id = 1; id <= n; ++id) {
-        const int voiceType = store().getInt(makeVoiceKey(id, "_mst_voice_type"), 0);
-        const int status = getVoiceStatus(id);
+        const int voiceType = s.getInt(voiceKey(buf, name, id, "_mst_voice_type"), 0);
+        const int status = voiceStatus(s, name, level, id, buf);
         if ((status == 2 || status == 3) && (voiceType == type || voiceType == t)) {
             candidates.push_back(id);
         }
