@@ -302,9 +302,9 @@ bool SettingsStore::write(std::string_view key, SettingValue value) {
                      static_cast<int>(key.size()), key.data(), settingTypeName(it->second.type),
                      settingTypeName(value.type));
         }
-        it->second = value;
+        it->second = std::move(value);
     } else {
-        it = cache_.emplace(std::string(key), value).first;
+        it = cache_.emplace(std::string(key), std::move(value)).first;
     }
     return persist(it->first, it->second);
 }

@@ -256,6 +256,31 @@ TEST(SettingsStore, RowsWrittenByOthersAreCheckedOnLoad) {
     EXPECT_EQ(log.debug.size(), 2u);
 }
 
+TEST(SettingsStore, AFailedSaveIsReportedAndRetriedByTheNextWrite) {
+    TempDir dir;
+    const std::string path = dir.file("settings.db");
+    auto store = SettingsStore::open(path);
+    store->setInt("alarm_hour", 6);
+
+    // Another process holds the write lock past the store's wait.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store->setInt("alarm_hour", 7));
+        EXPECT_EQ(log.warnings.size(), 1u);
+    }
+    EXPECT_EQ(store->getInt("alarm_hour"), 7);  // the session goes on with the new value
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // The same value again is not "unchanged": it was never saved.
+    EXPECT_TRUE(store->setInt("alarm_hour", 7));
+    store.reset();
+    EXPECT_EQ(SettingsStore::open(path)->getInt("alarm_hour"), 7);
+}
+
 TEST(SettingsStore, CurrentStoreIsClearedWhenItGoes) {
     auto store = SettingsStore::inMemory();
     SettingsStore::setCurrent(store.get());
