@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "atlas/AtlasBuild.h"
@@ -65,25 +65,29 @@ struct Rect {
     double cx = 0, cy = 0, cw = 0, ch = 0;
 };
 
+// The manifest writes each layer on one line; read its numbers by key.
+double numberAfter(const std::string& line, const std::string& key, size_t from = 0) {
+    size_t at = line.find("\"" + key + "\": ", from);
+    if (at == std::string::npos) return -999;
+    return std::strtod(line.c_str() + at + key.size() + 4, nullptr);
+}
+
 Rect layerIn(const std::string& manifest, const std::string& id) {
-    std::regex re(
-        "\\{\"id\": \"" + id +
-        "\", \"order\": \\d+, \"atlas\": (-?\\d+)(?:, \"rect\": \\{\"x\": (\\d+), \"y\": (\\d+), "
-        "\"w\": (\\d+), \"h\": (\\d+)\\}, \"canvas\": \\{\"x\": ([-0-9.e]+), \"y\": ([-0-9.e]+), "
-        "\"w\": ([-0-9.e]+), \"h\": ([-0-9.e]+)\\})?\\}");
-    std::smatch m;
     Rect r;
-    if (!std::regex_search(manifest, m, re)) return r;
-    r.page = std::stoi(m[1]);
+    size_t at = manifest.find("{\"id\": \"" + id + "\"");
+    if (at == std::string::npos) return r;
+    std::string line = manifest.substr(at, manifest.find('\n', at) - at);
+    r.page = static_cast<int>(numberAfter(line, "atlas"));
     if (r.page < 0) return r;
-    r.x = std::stoi(m[2]);
-    r.y = std::stoi(m[3]);
-    r.w = std::stoi(m[4]);
-    r.h = std::stoi(m[5]);
-    r.cx = std::stod(m[6]);
-    r.cy = std::stod(m[7]);
-    r.cw = std::stod(m[8]);
-    r.ch = std::stod(m[9]);
+    size_t rect = line.find("\"rect\""), canvas = line.find("\"canvas\"");
+    r.x = static_cast<int>(numberAfter(line, "x", rect));
+    r.y = static_cast<int>(numberAfter(line, "y", rect));
+    r.w = static_cast<int>(numberAfter(line, "w", rect));
+    r.h = static_cast<int>(numberAfter(line, "h", rect));
+    r.cx = numberAfter(line, "x", canvas);
+    r.cy = numberAfter(line, "y", canvas);
+    r.cw = numberAfter(line, "w", canvas);
+    r.ch = numberAfter(line, "h", canvas);
     return r;
 }
 
