@@ -17,7 +17,7 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
     children_.clear();
     if (Director* director = Director::getInstance()) {
-        director->getScheduler().unscheduleAllForTarget(this);
+        if (hasSchedules_) director->getScheduler().unscheduleAllForTarget(this);
         director->getEventDispatcher().removeEventListenersForTarget(this);
     }
 }
@@ -216,7 +216,6 @@ void Node::onExit() {
     }
     running_ = false;
     unscheduleAllCallbacks();
-    unscheduleUpdate();
 }
 
 // ---- schedules ----
@@ -229,18 +228,21 @@ Scheduler* scheduler() {
 }  // namespace
 
 void Node::scheduleUpdate() {
+    hasSchedules_ = true;
     if (auto* s = scheduler()) s->scheduleUpdate(this);
 }
 
 void Node::unscheduleUpdate() {
-    if (auto* s = scheduler()) s->unscheduleUpdate(this);
+    if (auto* s = hasSchedules_ ? scheduler() : nullptr) s->unscheduleUpdate(this);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    hasSchedules_ = true;
     if (auto* s = scheduler()) s->schedule(std::move(callback), this, interval, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    hasSchedules_ = true;
     if (auto* s = scheduler()) s->scheduleOnce(std::move(callback), this, delay, key);
 }
 
@@ -249,7 +251,8 @@ void Node::unschedule(const std::string& key) {
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (auto* s = scheduler()) s->unscheduleAllForTarget(this);
+    if (auto* s = hasSchedules_ ? scheduler() : nullptr) s->unscheduleAllForTarget(this);
+    hasSchedules_ = false;
 }
 
 bool Node::isScheduled(const std::string& key) const {

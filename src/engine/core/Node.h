@@ -154,6 +154,7 @@ class Node {
     virtual void describe(NodeInfo& /*info*/) const {}
 
   protected:
+    friend class Scheduler;  // marks hasSchedules_
     uint8_t displayedOpacity_ = 255;
     Color3B displayedColor_;
 
@@ -188,6 +189,9 @@ class Node {
     bool cascadeOpacity_ = true;
     bool cascadeColor_ = false;
     bool running_ = false;
+    // Set once the node scheduled anything, so that nodes that never did
+    // skip the scheduler's scans when they leave.
+    bool hasSchedules_ = false;
 };
 
 }  // namespace stage

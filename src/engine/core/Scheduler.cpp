@@ -12,6 +12,7 @@ constexpr double kSlack = 1e-4;
 }  // namespace
 
 void Scheduler::add(std::shared_ptr<Entry> entry) {
+    if (entry->target) entry->target->hasSchedules_ = true;
     // Rescheduling a key replaces it (keeps the new interval).
     for (auto& e : entries_) {
         if (!e->removed && e->target == entry->target && e->isUpdate == entry->isUpdate &&

@@ -70,6 +70,24 @@ TEST_F(DirectorFrames, SchedulesWaitForEnterStopOnExitAndWhilePaused) {
     EXPECT_EQ(once, 1);
 }
 
+TEST_F(DirectorFrames, ADestroyedNodeTakesItsSchedulesWithIt) {
+    director->runWithScene(Scene::create());
+    auto& scheduler = director->getScheduler();
+    int fired = 0;
+    {
+        auto loose = Node::create();  // never in a scene, scheduled directly
+        scheduler.schedule([&](float) { ++fired; }, loose.get(), 0, "direct");
+        Node* inScene = director->getRunningScene()->addChild(Node::create());
+        inScene->schedule([&](float) { ++fired; }, 0, "tick");
+        frames(1);
+        EXPECT_EQ(fired, 1);
+        inScene->removeFromParent();
+    }
+    frames(2);
+    EXPECT_EQ(scheduler.size(), 0u);
+    EXPECT_EQ(fired, 1);
+}
+
 TEST_F(DirectorFrames, CrossFadeReleasesTheOldSceneAfterTheFade) {
     struct Case {
         float seconds;

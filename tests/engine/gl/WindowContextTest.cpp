@@ -2,13 +2,12 @@
 // started (Xvfb) for this test; when none can be had the test is skipped.
 
 #include <GLES2/gl2.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <string>
@@ -17,12 +16,18 @@
 
 extern char** environ;
 
+// SDL's video start-up opens a D-Bus connection whose buffers libdbus keeps
+// until process exit; only that library's allocations are excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace stage::gl {
 namespace {
 
 // Starts `Xvfb -displayfd` and points DISPLAY at it; stops it at the end.
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay() {
         if (const char* d = std::getenv("DISPLAY"); d && *d) {
             available_ = true;
@@ -31,13 +36,14 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-                              nullptr};
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x1024x24", "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        const int rc =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (rc != 0) {
@@ -62,7 +68,7 @@ public:
     }
     bool available() const { return available_; }
 
-private:
+  private:
     pid_t pid_ = 0;
     bool available_ = false;
 };
