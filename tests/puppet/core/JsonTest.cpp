@@ -67,6 +67,27 @@ TEST_F(JsonTest, ForgivingSyntax) {
     }
 }
 
+TEST_F(JsonTest, LargeObjectsKeepFirstSeenOrderAndRepeatedKeysReplaceInPlace) {
+    // Enough keys to go past the small-object search; every key appears twice, the second
+    // time with the value that must win, in reverse order.
+    const int n = 3000;
+    std::string text = "{";
+    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string(i) + "\": 0, ";
+    for (int i = n - 1; i >= 0; --i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += "\"k\": -1}";
+    auto json = parseText(text);
+    ASSERT_TRUE(json);
+    Value& root = json->getRoot();
+    ASSERT_EQ(root.size(), n + 1);
+    RtVector<RtString>& keys = root.getKeys();
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(std::string(keys[i].c_str()), "k" + std::to_string(i));
+        ASSERT_EQ(root[keys[i]].toInt(-5), i);
+    }
+    EXPECT_EQ(root["k"].toInt(), -1);
+}
+
 TEST_F(JsonTest, NumbersAreReadLikeTheSystemConversion) {
     // Each text is read as strtod reads it, and parsing goes on where strtod stopped.
     const char* texts[] = {"0",

@@ -423,6 +423,44 @@ Value* Json::parseArray(const char*& p, int depth) {
     }
 }
 
+int Json::findKey(int base, KeyTable& table, const char* key, int length) {
+    auto same = [&](int i) {
+        const PendingPair& pair = (*pairStack)[i];
+        return pair.keyLength == length &&
+               std::memcmp(pair.key, key, static_cast<size_t>(length)) == 0;
+    };
+    const int count = pairStack->size() - base;
+    if (count < KEY_TABLE_FROM) {
+        for (int i = base; i < base + count; ++i) {
+            if (same(i)) return i;
+        }
+        return -1;
+    }
+    // Large objects: an open-addressing table of pair indices keeps duplicate detection linear
+    // overall, however many keys hostile input brings.
+    auto slotOf = [](const char* k, int n, int mask) {
+        return static_cast<int>(static_cast<uint32_t>(RtString::hashOf(k, n)) & uint32_t(mask));
+    };
+    if (table.size() < 2 * (count + 1)) {
+        int size = 64;
+        while (size < 4 * (count + 1)) size *= 2;
+        table.assign(size, -1);
+        for (int i = base; i < base + count; ++i) {
+            const PendingPair& pair = (*pairStack)[i];
+            int slot = slotOf(pair.key, pair.keyLength, size - 1);
+            while (table[slot] >= 0) slot = (slot + 1) & (size - 1);
+            table[slot] = i;
+        }
+    }
+    const int mask = table.size() - 1;
+    int slot = slotOf(key, length, mask);
+    for (; table[slot] >= 0; slot = (slot + 1) & mask) {
+        if (same(table[slot])) return table[slot];
+    }
+    table[slot] = base + count;  // where the caller appends the new pair
+    return -1;
+}
+
 Value* Json::parseObject(const char*& p, int depth) {
     if (depth >= MAX_DEPTH) {
         setError("nesting too deep");
@@ -443,6 +481,7 @@ Value* Json::parseObject(const char*& p, int depth) {
         return map;
     };
     bool firstKey = true;
+    KeyTable keys(UtMemory::tmpMemoryParam);
     for (;;) {
         // To the key's opening quote.
         for (;; ++p) {
@@ -487,17 +526,13 @@ Value* Json::parseObject(const char*& p, int depth) {
         // A key whose value is missing (a ']' in its place) holds the null value rather than
         // nothing, so lookups always find a value.
         if (!v) v = Value::NULL_VALUE;
-        bool repeated = false;  // a repeated key replaces the earlier value in its place
-        for (int i = base; i < pairStack->size(); ++i) {
-            PendingPair& pair = (*pairStack)[i];
-            if (pair.keyLength == keyLength &&
-                std::memcmp(pair.key, keyBytes, static_cast<size_t>(keyLength)) == 0) {
-                pair.value = v;
-                repeated = true;
-                break;
-            }
+        // A repeated key replaces the earlier value in its place.
+        int index = findKey(base, keys, keyBytes, keyLength);
+        if (index >= 0) {
+            (*pairStack)[index].value = v;
+        } else {
+            pairStack->push_back(PendingPair{keyBytes, keyLength, v});
         }
-        if (!repeated) pairStack->push_back(PendingPair{keyBytes, keyLength, v});
         // To the next pair or the end of the object.
         for (;; ++p) {
             if (p >= end) {

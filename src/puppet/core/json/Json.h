@@ -67,6 +67,12 @@ class Json : public RtObject {
     const char* error = nullptr;
     Value* root = nullptr;
     const char* end = nullptr;
+    // Objects with at least this many keys find repeated keys through a hash table.
+    static constexpr int KEY_TABLE_FROM = 16;
+    using KeyTable = RtVector<int>;
+    // The index on the pair stack of `key` among the current object's pairs (from `base`), or -1.
+    int findKey(int base, KeyTable& table, const char* key, int length);
+
     RtVector<Value*>* valueStack = nullptr;
     RtVector<PendingPair>* pairStack = nullptr;
     MemoryHolderFixed* holder;
