@@ -3,6 +3,9 @@
 namespace puppet::tool {
 
 int runJson(int argc, char** argv, std::FILE* out);
+int runInfo(int argc, char** argv, std::FILE* out);
+int runDump(int argc, char** argv, std::FILE* out);
+int runBuild(int argc, char** argv, std::FILE* out);
 
 // One line per subcommand.
 const Command COMMANDS[] = {
@@ -10,6 +13,13 @@ const Command COMMANDS[] = {
      "parse FILE with the runtime's reader; print {\"value\": TREE}, or {\"error\": MESSAGE, "
      "\"line\": N} (exit 1) for a parse error, or {\"error\": \"no value\"} (exit 1)",
      runJson},
+    {"info", "MODEL.moc",
+     "load MODEL.moc; print its version, canvas, parameters, parts, deformers and meshes, or "
+     "{\"error\": CODE, \"messages\": [...]} (exit 1) when it does not load",
+     runInfo},
+    {"dump", "MODEL.moc", "print the text form (JSON) of MODEL.moc", runDump},
+    {"build", "MODEL.json -o OUT.moc [--version N]",
+     "write the model file of a text form, in format version N (default 11)", runBuild},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
