@@ -139,28 +139,36 @@ PassResult AlarmService::runPass(std::int64_t now) {
         }
     }
 
+    // A shown row leaves the spool at once, before the sound device is opened: the window in
+    // which a crash would ring it a second time stays as short as it can be.
     std::vector<bool> shown(ring.size(), false);
     for (size_t i = 0; i < ring.size(); ++i) {
         const host::SpooledNotification& n = *ring[i];
         shown[i] = notifier_.show({n.message, false, n.id, n.fireAt});
+        if (shown[i]) {
+            remember(n, now);
+            removeRow(n);
+        }
     }
     SoundResult sound = SoundResult::NoDevice;
     if (!ring.empty()) sound = player_.play(ring.back()->sound);
     for (size_t i = 0; i < ring.size(); ++i) {
         const host::SpooledNotification& n = *ring[i];
         const bool last = i + 1 == ring.size();
-        // Without a sound device every row's sound fails alike, so each row counts as rung
-        // when a sound was heard or its own notification was shown.
-        if (!shown[i] && sound == SoundResult::NoDevice) {
-            ++result.retry;
-            continue;
+        if (!shown[i]) {
+            // Without a sound device every row's sound fails alike, so a row counts as rung
+            // when a sound was heard or its own notification was shown.
+            if (sound == SoundResult::NoDevice) {
+                ++result.retry;
+                continue;
+            }
+            remember(n, now);
+            removeRow(n);
         }
         logInfo("rang notification %d (due %lld, %lld s late): %s; sound %s: %s", n.id,
                 static_cast<long long>(n.fireAt), static_cast<long long>(now - n.fireAt),
                 shown[i] ? "shown" : "not shown (no notification service)", n.sound.c_str(),
                 last ? soundResultText(sound) : "not played (a later one took the sound)");
-        remember(n, now);
-        removeRow(n);
         ++result.rung;
     }
 

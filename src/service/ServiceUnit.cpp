@@ -59,11 +59,13 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
     return true;
 }
 
-std::optional<std::string> joinQuoted(const ServiceCommand& command,
-                                      std::optional<std::string> (*quote)(const std::string&)) {
+template <typename Quote>
+std::optional<std::string> joinQuoted(const ServiceCommand& command, Quote quote) {
     std::string line;
+    bool first = true;
     for (const std::string& arg : command.argv()) {
-        auto q = quote(arg);
+        auto q = quote(arg, first);
+        first = false;
         if (!q) return std::nullopt;
         if (!line.empty()) line += ' ';
         line += *q;
@@ -115,8 +117,9 @@ std::optional<InstallMethod> installedMethod() {
     return std::nullopt;
 }
 
-std::optional<std::string> quoteForSystemd(const std::string& arg) {
+std::optional<std::string> quoteForSystemd(const std::string& arg, bool executable) {
     if (hasControl(arg)) return std::nullopt;
+    if (executable && arg.find_first_of("\"'\\") != std::string::npos) return std::nullopt;
     // Double quotes with C-style escapes; "%" starts a specifier and "$" a variable.
     std::string out = "\"";
     for (char c : arg) {
@@ -131,7 +134,7 @@ std::optional<std::string> quoteForSystemd(const std::string& arg) {
                 out += "%%";
                 break;
             case '$':
-                out += "$$";
+                out += executable ? "$" : "$$";
                 break;
             default:
                 out += c;
@@ -164,7 +167,8 @@ std::optional<std::string> quoteForDesktopExec(const std::string& arg) {
 }
 
 std::optional<std::string> unitFileText(const ServiceCommand& command) {
-    auto exec = joinQuoted(command, quoteForSystemd);
+    auto exec = joinQuoted(
+        command, [](const std::string& a, bool first) { return quoteForSystemd(a, first); });
     if (!exec) return std::nullopt;
     return "# Installed by kiraru-ctl service install; removed by kiraru-ctl service uninstall.\n"
            "[Unit]\n"
@@ -191,7 +195,8 @@ std::optional<std::string> unitFileText(const ServiceCommand& command) {
 }
 
 std::optional<std::string> autostartFileText(const ServiceCommand& command) {
-    auto exec = joinQuoted(command, quoteForDesktopExec);
+    auto exec =
+        joinQuoted(command, [](const std::string& a, bool) { return quoteForDesktopExec(a); });
     if (!exec) return std::nullopt;
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -213,7 +218,9 @@ InstallResult install(const ServiceCommand& command, InstallMethod method,
     auto text =
         method == InstallMethod::Systemd ? unitFileText(command) : autostartFileText(command);
     if (!text) {
-        r.message = "a path holds characters a service file cannot carry (such as a newline)";
+        r.message =
+            "a path holds characters a service file cannot carry (a newline or other "
+            "control character; for systemd, quotes or backslashes in the program's path)";
         return r;
     }
     if (!writeFileAtomically(r.file, *text, &r.message)) return r;

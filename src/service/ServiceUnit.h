@@ -37,8 +37,10 @@ bool hasSystemdUserSession();
 std::optional<InstallMethod> installedMethod();
 
 // One argument quoted for a systemd ExecStart= line / a desktop entry's Exec= key. Nullopt for
-// text neither format can carry (control characters such as a newline).
-std::optional<std::string> quoteForSystemd(const std::string& arg);
+// text the format cannot carry (control characters such as a newline; for systemd also an
+// executable name with quotes or backslashes, which it refuses). systemd expands "$" only in
+// the arguments, not in the executable's name, hence `executable`.
+std::optional<std::string> quoteForSystemd(const std::string& arg, bool executable = false);
 std::optional<std::string> quoteForDesktopExec(const std::string& arg);
 
 std::optional<std::string> unitFileText(const ServiceCommand& command);

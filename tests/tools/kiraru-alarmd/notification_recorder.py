@@ -8,7 +8,7 @@ org.freedesktop.Notifications and appends one line per Notify call to the record
     body=<hex> actions=<hex of the action list joined by \\x1f> hints=<hex of k=v;k=v>
 
 (hex: the UTF-8 bytes in hexadecimal, so no field needs escaping). Once the name is owned it
-writes the bus address to the ready file, and creates
+writes the bus address and its pid (two lines) to the ready file, and creates
 <ready file>.owned once it owns the name.
 
 Options: --caps a,b,c (the capabilities it reports; default body,body-markup,actions),
@@ -115,7 +115,7 @@ def main():
         own()
     # Written last and renamed into place, so a reader never sees half an address.
     with open(args.ready + ".tmp", "w", encoding="utf-8") as f:
-        f.write(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        f.write("%s\n%d\n" % (os.environ["DBUS_SESSION_BUS_ADDRESS"], os.getpid()))
     os.rename(args.ready + ".tmp", args.ready)
     loop.run()
     return 0

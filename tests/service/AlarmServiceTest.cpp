@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/NotificationSpool.h"
+#include "service/AlarmService.h"
+#include "service/ServiceTestSupport.h"
+
+using host::NotificationSpool;
+using host::SpooledNotification;
+using servicetest::RecordingNotifier;
+using servicetest::RecordingPlayer;
+using servicetest::TempDir;
+
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000;
+
+class AlarmServiceTest : public ::testing::Test {
+  protected:
+    TempDir dir{"alarm-service"};
+    RecordingNotifier notifier;
+    RecordingPlayer player;
+    service::AlarmService alarms{dir.str(), notifier, player};
+
+    std::string spoolPath() const { return dir / NotificationSpool::kFileName; }
+
+    // One re-posting as the app makes it: the whole set replaced in one transaction.
+    void repost(const std::vector<SpooledNotification>& rows) {
+        NotificationSpool spool(spoolPath());
+        spool.begin();
+        spool.clear();
+        for (const auto& r : rows) spool.put(r);
+        spool.commit();
+    }
+    std::vector<SpooledNotification> spoolRows() { return NotificationSpool(spoolPath()).list(); }
+};
+
+TEST_F(AlarmServiceTest, RingsDueAndLateRowsShowsMissedOnesQuietlyAndKeepsTheRest) {
+    repost({
+        {1, kNow - 1200, "old alarm", "a.mp3"},  // 20 minutes late: missed
+        {2, kNow - 600, "late alarm", "b.mp3"},  // exactly ten minutes late: rings
+        {3, kNow, "due alarm", "c.mp3"},
+        {4, kNow + 60, "next alarm", "d.mp3"},
+        {5, kNow + 3600, "later alarm", "e.mp3"},
+    });
+    service::PassResult r = alarms.runPass(kNow);
+    EXPECT_TRUE(r.spoolOpen);
+    EXPECT_EQ(r.rung, 2);
+    EXPECT_EQ(r.missed, 1);
+    EXPECT_EQ(r.retry, 0);
+    ASSERT_TRUE(r.nextFireAt);
+    EXPECT_EQ(*r.nextFireAt, kNow + 60);
+
+    ASSERT_EQ(notifier.shown.size(), 3u);
+    EXPECT_TRUE(notifier.shown[0].missed);
+    EXPECT_NE(notifier.shown[0].body.find("old alarm"), std::string::npos);
+    EXPECT_EQ(notifier.shown[0].body.rfind("Missed at ", 0), 0u) << notifier.shown[0].body;
+    EXPECT_FALSE(notifier.shown[1].missed);
+    EXPECT_EQ(notifier.shown[1].body, "late alarm");
+    EXPECT_EQ(notifier.shown[2].body, "due alarm");
+    // One sound for the pass, the latest one's; none for the missed one.
+    EXPECT_EQ(player.played, std::vector<std::string>{"c.mp3"});
+
+    std::vector<SpooledNotification> left = spoolRows();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].id, 4);
+    EXPECT_EQ(left[1].id, 5);
+
+    // Fires once: the same second again rings nothing.
+    r = alarms.runPass(kNow);
+    EXPECT_EQ(r.rung + r.missed, 0);
+    EXPECT_EQ(notifier.shown.size(), 3u);
+}
+
+TEST_F(AlarmServiceTest, MissedBodyNamesTheTimeAndTheDateWhenNotToday) {
+    setenv("TZ", "UTC", 1);
+    const std::int64_t today0700 = 1'800'000'000 - 1'800'000'000 % 86400 + 7 * 3600;
+    EXPECT_EQ(service::AlarmService::missedBody({1, today0700, "起きて", ""}, today0700 + 3600),
+              "Missed at 07:00: 起きて");
+    EXPECT_EQ(
+        service::AlarmService::missedBody({1, today0700 - 86400, "meeting", ""}, today0700 + 60),
+        "Missed at 2027-01-14 07:00: meeting");
+    unsetenv("TZ");
+}
+
+TEST_F(AlarmServiceTest, ARowTheAppPostsAgainAfterItRangDoesNotRingTwice) {
+    // The app computed its re-posting a moment before the fire time and committed it just
+    // after the service had removed the rung row, so the row comes back (with another id).
+    repost({{1, kNow, "wake up", "v.mp3"}, {2, kNow + 540, "wake up", "v.mp3"}});
+    EXPECT_EQ(alarms.runPass(kNow).rung, 1);
+    repost({{7, kNow, "wake up", "v.mp3"}, {8, kNow + 540, "wake up", "v.mp3"}});
+    service::PassResult r = alarms.runPass(kNow + 1);
+    EXPECT_EQ(r.rung, 0);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    ASSERT_EQ(spoolRows().size(), 1u);
+    EXPECT_EQ(spoolRows()[0].id, 8);
+    // A different notification at the same second is not mistaken for it.
+    repost({{9, kNow + 2, "meeting", "m.mp3"}});
+    EXPECT_EQ(alarms.runPass(kNow + 2).rung, 1);
+}
+
+TEST_F(AlarmServiceTest, RingsWithWhicheverOutputWorksAndKeepsTheRowWhenNeitherDoes) {
+    const struct {
+        bool notifierUp;
+        service::SoundResult sound;
+        bool rung;
+    } cases[] = {
+        {true, service::SoundResult::Played, true},
+        {true, service::SoundResult::NoDevice, true},
+        {false, service::SoundResult::Played, true},
+        {false, service::SoundResult::PlayedDefault, true},
+        {false, service::SoundResult::NoDevice, false},
+    };
+    std::int64_t t = kNow;
+    for (const auto& c : cases) {
+        notifier.available = c.notifierUp;
+        player.answer = c.sound;
+        repost({{1, t, "alarm", "v.mp3"}});
+        service::PassResult r = alarms.runPass(t);
+        EXPECT_EQ(r.rung, c.rung ? 1 : 0) << "notifier " << c.notifierUp;
+        EXPECT_EQ(r.retry, c.rung ? 0 : 1);
+        EXPECT_EQ(spoolRows().size(), c.rung ? 0u : 1u);
+        t += 100;
+    }
+    // Kept for a retry: it rings once an output is back, while still within ten minutes ...
+    notifier.available = true;
+    EXPECT_EQ(alarms.runPass(t - 100 + 5).rung, 1);
+    // ... and past that it is only shown as missed.
+    notifier.available = false;
+    repost({{2, t, "alarm", "v.mp3"}});
+    EXPECT_EQ(alarms.runPass(t).retry, 1);
+    notifier.available = true;
+    service::PassResult r = alarms.runPass(t + 601);
+    EXPECT_EQ(r.missed, 1);
+    EXPECT_TRUE(notifier.shown.back().missed);
+}
+
+TEST_F(AlarmServiceTest, FollowsTheSpoolWhenTheFileIsReplacedAndSurvivesADamagedOne) {
+    repost({{1, kNow + 10, "first", "a.mp3"}});
+    EXPECT_EQ(*alarms.runPass(kNow).nextFireAt, kNow + 10);
+
+    // The app moves a damaged spool aside and starts a new file.
+    std::filesystem::rename(spoolPath(), spoolPath() + ".broken");
+    std::filesystem::remove(spoolPath() + "-wal");
+    std::filesystem::remove(spoolPath() + "-shm");
+    repost({{1, kNow + 20, "second", "b.mp3"}});
+    EXPECT_EQ(*alarms.runPass(kNow).nextFireAt, kNow + 20);
+
+    // A file that is not a database: nothing rings, nothing crashes, and the next good file
+    // is picked up.
+    std::filesystem::remove(spoolPath());
+    std::filesystem::remove(spoolPath() + "-wal");
+    std::filesystem::remove(spoolPath() + "-shm");
+    std::ofstream(spoolPath()) << std::string(4096, 'x');
+    service::PassResult r = alarms.runPass(kNow);
+    EXPECT_FALSE(r.spoolOpen);
+    EXPECT_FALSE(r.nextFireAt);
+    std::filesystem::remove(spoolPath());
+    repost({{1, kNow, "third", "c.mp3"}});
+    r = alarms.runPass(kNow);
+    EXPECT_TRUE(r.spoolOpen);
+    EXPECT_EQ(r.rung, 1);
+    EXPECT_EQ(notifier.shown.back().body, "third");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// Shared by the alarm service's tests: temporary folders, WAV fixtures whose loudness tells
+// which one played, reading what SDL's disk audio driver wrote, and recorders that stand
+// beside the real notifier and player.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "service/Outputs.h"
+
+namespace servicetest {
+
+// A fresh folder under the build tree, removed afterwards.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& name) {
+        path = std::filesystem::path(KIRARU_BINARY_DIR) / "test-tmp" /
+               (name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string str() const { return path.string(); }
+    std::string operator/(const std::string& rel) const { return (path / rel).string(); }
+};
+
+// A mono 16-bit 44.1 kHz WAV of a square wave at +-amplitude: the mixer passes it on at full
+// volume unchanged, so the loudest sample of the output names the file that played.
+inline void writeSquareWav(const std::filesystem::path& path, int16_t amplitude, double seconds) {
+    std::filesystem::create_directories(path.parent_path());
+    const uint32_t rate = 44100;
+    const auto frames = static_cast<uint32_t>(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t v = (i / 50) % 2 == 0 ? amplitude : static_cast<int16_t>(-amplitude);
+        u16(static_cast<uint16_t>(v));
+    }
+}
+
+// The loudest sample SDL's disk driver wrote (signed 16-bit output); 0 for no file.
+inline int peakOfDiskAudio(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + i, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
+}
+
+struct RecordingNotifier final : service::Notifier {
+    bool available = true;
+    std::vector<service::Alert> shown;
+    bool show(const service::Alert& alert) override {
+        if (!available) return false;
+        shown.push_back(alert);
+        return true;
+    }
+};
+
+struct RecordingPlayer final : service::Player {
+    service::SoundResult answer = service::SoundResult::Played;
+    std::vector<std::string> played;
+    service::SoundResult play(const std::string& assetPath) override {
+        if (answer != service::SoundResult::NoDevice) played.push_back(assetPath);
+        return answer;
+    }
+};
+
+}  // namespace servicetest
