@@ -6,6 +6,10 @@ target_compile_options(kiraru_options INTERFACE
 if(KIRARU_WERROR)
   target_compile_options(kiraru_options INTERFACE -Werror)
 endif()
+if(KIRARU_FUZZ)
+  # Coverage feedback for the library code the fuzz targets call, not only their own file.
+  target_compile_options(kiraru_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(KIRARU_SANITIZE OR KIRARU_FUZZ)
   target_compile_options(kiraru_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

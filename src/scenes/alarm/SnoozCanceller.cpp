@@ -8,6 +8,7 @@
 namespace {
 constexpr std::int64_t kRepostAfter = 30;
 constexpr std::int64_t kClockAheadLimit = 1000;
+constexpr std::int64_t kPostpone = 10;
 
 int asStored(std::int64_t t) {
     return static_cast<int>(t);
@@ -33,6 +34,10 @@ void VoiceManager::autoSnoozCanceller() {
 void VoiceManager::delaySnoozCanceller() {
     auto& s = alarm_detail::store();
     const std::int64_t now = stage::Clock::shared().now();
-    const std::int64_t r = std::int64_t{s.getInt("auto_snooz_cancel_time", 0)} + kRepostAfter - now;
-    if (r >= 0 && r <= 9) s.setInt("auto_snooz_cancel_time", asStored(now + r + 10));
+    const std::int64_t c = s.getInt("auto_snooz_cancel_time", 0);
+    const std::int64_t r = c + kRepostAfter - now;
+    // A re-posting due within nine seconds would cut into the voice that is starting: move the
+    // stamp ten seconds on, so it comes ten seconds later. (Storing now + r + 10 as the stamp
+    // itself would put it off by forty.)
+    if (r >= 0 && r <= 9) s.setInt("auto_snooz_cancel_time", asStored(c + kPostpone));
 }

@@ -74,26 +74,29 @@ TEST(SnoozCanceller, TickAlsoGrantsTheBonusBuns) {
 }
 
 TEST(SnoozCanceller, VoiceStartPostponesADueReposting) {
-    // r = stamp + 30 - now; only 0..9 moves the stamp, to now + r + 10.
+    // r = stamp + 30 - now; only 0..9 moves the stamp, ten seconds on.
     for (int r = -2; r <= 12; ++r) {
         AlarmWorld w;
         const std::int64_t stamp = w.now() + r - 30;
         w.set("auto_snooz_cancel_time", static_cast<int>(stamp));
         VoiceManager::delaySnoozCanceller();
         const bool moved = r >= 0 && r <= 9;
-        EXPECT_EQ(w.i("auto_snooz_cancel_time"), moved ? w.now() + r + 10 : stamp) << r;
+        EXPECT_EQ(w.i("auto_snooz_cancel_time"), moved ? stamp + 10 : stamp) << r;
     }
     // The re-posting due in 5 s then waits for the new stamp.
     AlarmWorld w;
     const std::int64_t t0 = w.now();
     w.set("auto_snooz_cancel_time", static_cast<int>(t0 - 25));  // due at t0 + 6
     VoiceManager::delaySnoozCanceller();
-    w.at(t0 + 6);
-    VoiceManager::autoSnoozCanceller();
-    EXPECT_EQ(w.host.count("cancelLocalNotification"), 0);
     const std::int64_t stamp = w.i("auto_snooz_cancel_time");
-    EXPECT_EQ(stamp, t0 + 15);
-    w.at(stamp + 31);
+    EXPECT_EQ(stamp, t0 - 15);
+    // Nothing at the old time, nor one second before the new one; then it comes, ten seconds late.
+    for (std::int64_t t : {t0 + 6, t0 + 15}) {
+        w.at(t);
+        VoiceManager::autoSnoozCanceller();
+        EXPECT_EQ(w.host.count("cancelLocalNotification"), 0) << t - t0;
+    }
+    w.at(t0 + 16);
     VoiceManager::autoSnoozCanceller();
     EXPECT_EQ(w.host.count("cancelLocalNotification"), 1);
 }
