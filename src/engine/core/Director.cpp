@@ -195,6 +195,18 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& 
             changed.push_back(&it->second);
         }
     }
+    if (phase == TouchPhase::Moved && !changed.empty()) {
+        // A move reports every finger that is down, as phones do: fingers
+        // that did not move come along with previous == current. Two-finger
+        // gestures need both in one event.
+        for (auto& [id, touch] : touches_) {
+            if (std::find(changed.begin(), changed.end(), &touch) == changed.end()) {
+                touch.moveTo(touch.getLocationInView(), touch.getLocation());
+            }
+        }
+        changed.clear();
+        for (auto& [id, touch] : touches_) changed.push_back(&touch);
+    }
     if (!changed.empty()) dispatcher_.dispatchTouches(phase, changed, running_.get());
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         for (const TouchPoint& p : points) touches_.erase(p.id);

@@ -116,6 +116,8 @@ class Director {
     bool recreateRenderer();
 
     // ---- input ----
+    // Began/ended carry the fingers that changed; a move carries every
+    // finger that is down (the unmoved ones with previous == current).
     void touchesBegan(const std::vector<TouchPoint>& points);
     void touchesMoved(const std::vector<TouchPoint>& points);
     void touchesEnded(const std::vector<TouchPoint>& points);

@@ -147,6 +147,36 @@ TEST_F(TouchDispatch, MovesAndEndsGoOnlyToClaimantsWithBothCoordinateSystems) {
     EXPECT_EQ(director->activeTouchCount(), 0u);
 }
 
+TEST_F(TouchDispatch, AMoveCarriesEveryFingerThatIsDown) {
+    std::vector<size_t> counts;
+    Vec2 stillPrevious, stillNow, movedPrevious, movedNow;
+    auto l = EventListenerTouchAllAtOnce::create();
+    l->onTouchesMoved = [&](const std::vector<Touch*>& touches, Event*) {
+        counts.push_back(touches.size());
+        for (Touch* t : touches) {
+            if (t->getID() == 1) {
+                stillPrevious = t->getPreviousLocation();
+                stillNow = t->getLocation();
+            } else {
+                movedPrevious = t->getPreviousLocation();
+                movedNow = t->getLocation();
+            }
+        }
+    };
+    director->getEventDispatcher().addEventListenerWithFixedPriority(l, 100);
+    director->touchesBegan({{0, 10, 10}});
+    director->touchesBegan({{1, 40, 40}});
+    director->touchesMoved({{0, 20, 10}});
+    EXPECT_EQ(counts, (std::vector<size_t>{2}));
+    EXPECT_EQ(stillPrevious, stillNow);
+    EXPECT_EQ(stillNow, Vec2(40, 24));
+    EXPECT_EQ(movedPrevious, Vec2(10, 54));
+    EXPECT_EQ(movedNow, Vec2(20, 54));
+    director->touchesEnded({{1, 40, 40}});
+    director->touchesMoved({{0, 30, 10}});
+    EXPECT_EQ(counts, (std::vector<size_t>{2, 1}));
+}
+
 TEST_F(TouchDispatch, TouchesBeginningDuringAFadeAreIgnored) {
     auto& events = director->getEventDispatcher();
     events.addEventListenerWithFixedPriority(oneByOne("fixed", true, false), 100);
