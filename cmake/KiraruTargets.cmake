@@ -15,6 +15,10 @@ if(KIRARU_SANITIZE OR KIRARU_FUZZ)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(kiraru_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(KIRARU_FUZZ)
+  # Coverage feedback from the libraries too, not only from the fuzz target's own file.
+  target_compile_options(kiraru_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # kiraru_module(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per folder; include paths are rooted at src/ so that

@@ -60,11 +60,14 @@ int ModelLoader::loadModel_exe(const void* data, int size, ModelImpl** out, int*
         bad = true;
     }
     char reason[256];
+    // A format error (range, readNum, illegal size) is usually the cause of whatever the reader
+    // refused next, so it is logged first.
+    if (buffer.getErrorCount() > 0) {
+        damaged(buffer.getErrors()[0].c_str());
+        bad = true;
+    }
     if (reader.hasFailed()) {
         damaged(reader.getFailure());
-        bad = true;
-    } else if (buffer.getErrorCount() > 0) {
-        damaged(buffer.getErrors()[0].c_str());
         bad = true;
     } else if (!bad && !ModelValidator::validate(*model, reason, sizeof(reason))) {
         damaged(reason);
