@@ -21,8 +21,9 @@ struct Piece {
 
 // Cuts the opaque bounds (alpha > 0) plus padding out of a cairo ARGB32
 // surface. Cairo stores premultiplied native-endian words, which is exactly
-// the premultiplied colour the atlas keeps.
-Piece trim(cairo_surface_t* s, int padding) {
+// the premultiplied colour the atlas keeps; with straight set the colour is
+// divided back by alpha (for loaders that premultiply on their own).
+Piece trim(cairo_surface_t* s, int padding, bool straight) {
     Piece p;
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -59,6 +60,11 @@ Piece trim(cairo_surface_t* s, int padding) {
             o[4 * x + 1] = static_cast<uint8_t>(v >> 8);
             o[4 * x + 2] = static_cast<uint8_t>(v);
             o[4 * x + 3] = static_cast<uint8_t>(v >> 24);
+            unsigned a = o[4 * x + 3];
+            if (straight && a > 0 && a < 255)
+                for (int c = 0; c < 3; ++c)
+                    o[4 * x + c] =
+                        static_cast<uint8_t>(std::min(255u, (o[4 * x + c] * 255u + a / 2) / a));
         }
     }
     return p;
@@ -142,7 +148,7 @@ int runPack(const PackJob& job, std::string& error) {
     for (const std::string& id : ids) {
         cairo_surface_t* s = svg->renderLayer(id, job.scale, error);
         if (!s) return kExitInput;
-        pieces.push_back(trim(s, job.padding));
+        pieces.push_back(trim(s, job.padding, job.straight));
         pieces.back().id = id;
         cairo_surface_destroy(s);
     }
@@ -184,12 +190,13 @@ int runPack(const PackJob& job, std::string& error) {
     js << "{\n  \"source\": \"" << jsonEscape(baseName(job.svg)) << "\",\n"
        << "  \"canvas\": {\"width\": " << num(svg->canvasWidth())
        << ", \"height\": " << num(svg->canvasHeight()) << "},\n"
-       << "  \"scale\": " << num(job.scale) << ",\n  \"premultiplied\": true,\n  \"atlases\": [";
+       << "  \"scale\": " << num(job.scale)
+       << ",\n  \"premultiplied\": " << (job.straight ? "false" : "true") << ",\n  \"atlases\": [";
     for (size_t i = 0; i < pages.size(); ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "_%02zu.png", i);
         std::string name = job.name + file;
-        std::string err = writeRgbaPng(job.outDir + "/" + name, pages[i]);
+        std::string err = writeRgbaPng(job.outDir + "/" + name, pages[i], !job.straight);
         if (!err.empty()) {
             error = err;
             return kExitOutput;

@@ -20,6 +20,7 @@ struct PackJob {
     std::string name;                 // pages are <name>_NN.png, manifest <name>.json
     double scale = 1.0;               // pixels per canvas unit
     int padding = 4;                  // transparent pixels kept around each layer
+    bool straight = false;            // write straight alpha instead of premultiplied
     int maxSide = 2048;               // largest page side
     std::vector<std::string> layers;  // empty: every layer of the file
 };

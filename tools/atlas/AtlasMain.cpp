@@ -13,11 +13,12 @@ namespace {
 const char* kHelp =
     "usage:\n"
     "  atlas pack --svg FILE --out-dir DIR --name NAME [--scale S] [--padding PX]\n"
-    "             [--max-size PX] [--layers ID,ID,...]\n"
+    "             [--max-size PX] [--layers ID,ID,...] [--alpha premultiplied|straight]\n"
     "      Renders each top-level layer of FILE on its own (hidden layers too, clip\n"
     "      paths removed), trims it to its opaque pixels plus padding (default 4) and\n"
     "      packs all of them into pages of at most --max-size (default 2048) square.\n"
-    "      Writes DIR/NAME_00.png, NAME_01.png ... (RGBA, premultiplied alpha) and\n"
+    "      Writes DIR/NAME_00.png, NAME_01.png ... (RGBA; colour premultiplied by\n"
+    "      alpha unless --alpha straight) and\n"
     "      DIR/NAME.json: per layer its page, its rectangle on the page (pixels) and\n"
     "      its place on the canvas (canvas units = pixels / scale).\n"
     "  atlas composite --svg FILE --out PNG [--scale S] [--layers ID,...]\n"
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
         } else if (a == "--max-size" && cmd == "pack") {
             if (!toInt(v, n) || n < 1) return usage("--max-size needs a positive whole number");
             pack.maxSide = n;
+        } else if (a == "--alpha" && cmd == "pack") {
+            if (v != "premultiplied" && v != "straight")
+                return usage("--alpha is premultiplied or straight");
+            pack.straight = v == "straight";
         } else if (a == "--layers" && cmd != "sheet") {
             pack.layers = comp.layers = splitList(v);
         } else if (a == "--move" && cmd == "composite") {

@@ -14,7 +14,7 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace
 
-std::string writeRgbaPng(const std::string& path, const RgbaImage& img) {
+std::string writeRgbaPng(const std::string& path, const RgbaImage& img, bool premultiplied) {
     if (img.w <= 0 || img.h <= 0 || img.px.size() != static_cast<size_t>(img.w) * img.h * 4)
         return "image has no pixels";
     File f(std::fopen(path.c_str(), "wb"));
@@ -37,7 +37,7 @@ std::string writeRgbaPng(const std::string& path, const RgbaImage& img) {
     text.compression = PNG_TEXT_COMPRESSION_NONE;
     text.key = const_cast<char*>("Comment");
     text.text = const_cast<char*>("premultiplied alpha");
-    png_set_text(png, info, &text, 1);
+    if (premultiplied) png_set_text(png, info, &text, 1);
     png_write_info(png, info);
     for (int y = 0; y < img.h; ++y)
         png_write_row(png, img.px.data() + static_cast<size_t>(y) * img.w * 4);

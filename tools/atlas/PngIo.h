@@ -1,7 +1,7 @@
 #pragma once
-// 8-bit RGBA PNG files holding premultiplied colour (what the model renderer
-// blends with ONE, ONE_MINUS_SRC_ALPHA). The bytes are stored as given; a text
-// chunk records that the alpha is premultiplied.
+// 8-bit RGBA PNG files. The bytes are stored as given; for premultiplied
+// colour (what the model renderer blends with ONE, ONE_MINUS_SRC_ALPHA) a text
+// chunk "Comment: premultiplied alpha" says so.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,5 +13,5 @@ struct RgbaImage {
 };
 
 // Returns "" on success, otherwise the reason.
-std::string writeRgbaPng(const std::string& path, const RgbaImage& img);
+std::string writeRgbaPng(const std::string& path, const RgbaImage& img, bool premultiplied);
 std::string readRgbaPng(const std::string& path, RgbaImage& out);

@@ -96,14 +96,21 @@ const uint8_t* pixel(const RgbaImage& img, int x, int y) {
 }
 
 TEST_F(AtlasPack, LayerLandsAtItsCanvasPlaceWithPremultipliedColour) {
-    for (double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        double scale;
+        bool straight;
+        int red;  // of a half-covered pure red pixel
+    };
+    for (const Case c : {Case{1.0, false, 128}, Case{2.0, false, 128}, Case{1.0, true, 255}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.straight ? " straight" : ""));
+        const double scale = c.scale;
         PackJob job;
         job.svg = write("f.svg", fixture());
         job.outDir = dir.string();
         job.name = "f";
         job.scale = scale;
         job.padding = 2;
+        job.straight = c.straight;
         std::string err;
         ASSERT_EQ(runPack(job, err), kExitOk) << err;
         std::string manifest = read("f.json");
@@ -120,7 +127,10 @@ TEST_F(AtlasPack, LayerLandsAtItsCanvasPlaceWithPremultipliedColour) {
         RgbaImage page;
         ASSERT_EQ(readRgbaPng((dir / "f_00.png").string(), page), "");
         const uint8_t* inside = pixel(page, bar.x + bar.w / 2, bar.y + bar.h / 2);
-        EXPECT_NEAR(inside[0], 128, 1);  // red 1.0 x alpha 0.5
+        EXPECT_NE(
+            manifest.find(c.straight ? "\"premultiplied\": false" : "\"premultiplied\": true"),
+            std::string::npos);
+        EXPECT_NEAR(inside[0], c.red, 1);
         EXPECT_EQ(inside[1], 0);
         EXPECT_EQ(inside[2], 0);
         EXPECT_NEAR(inside[3], 128, 1);
@@ -283,6 +293,7 @@ TEST_F(AtlasPack, CommandLineExitCodes) {
     EXPECT_NE(err.find("needs --svg, --out-dir and --name"), std::string::npos) << err;
     EXPECT_EQ(runTool("pack --bogus 1", err), kExitUsage);
     EXPECT_EQ(runTool("pack --svg a --out-dir b --name c --scale zero", err), kExitUsage);
+    EXPECT_EQ(runTool("pack --svg a --out-dir b --name c --alpha linear", err), kExitUsage);
     std::string bad = write("bad.svg", "<svg");
     EXPECT_EQ(runTool("pack --svg " + bad + " --out-dir " + dir.string() + " --name b", err),
               kExitInput);
