@@ -94,6 +94,15 @@ struct Mat4 {
         return r;
     }
 
+    // this * o for two 2D affine matrices (what node transforms are): 12
+    // multiplies instead of 64. z and w rows stay those of the identity.
+    Mat4 affineMultiply(const Mat4& o) const {
+        return affine(m[0] * o.m[0] + m[4] * o.m[1], m[1] * o.m[0] + m[5] * o.m[1],
+                      m[0] * o.m[4] + m[4] * o.m[5], m[1] * o.m[4] + m[5] * o.m[5],
+                      m[0] * o.m[12] + m[4] * o.m[13] + m[12],
+                      m[1] * o.m[12] + m[5] * o.m[13] + m[13]);
+    }
+
     Vec2 apply(Vec2 p) const {
         return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};
     }

@@ -168,7 +168,8 @@ const Mat4& Node::getNodeToParentTransform() const {
 
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->getNodeToParentTransform().affineMultiply(t);
     return t;
 }
 
@@ -265,7 +266,7 @@ bool Node::isScheduled(const std::string& key) const {
 void Node::visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
                  Color3B parentColor) {
     if (!visible_) return;
-    worldTransform_ = parentToWorld * getNodeToParentTransform();
+    worldTransform_ = parentToWorld.affineMultiply(getNodeToParentTransform());
     displayedOpacity_ = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
     displayedColor_ = {static_cast<uint8_t>(color_.r * parentColor.r / 255),
                        static_cast<uint8_t>(color_.g * parentColor.g / 255),

@@ -143,6 +143,7 @@ class Node {
 
     // ---- drawing ----
     // Walks the subtree in drawing order; most subclasses override draw() only.
+    // parentToWorld must be a 2D affine matrix (as every node transform is).
     virtual void visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
                        Color3B parentColor);
     virtual void draw(Renderer& /*renderer*/, const Mat4& /*nodeToWorld*/) {}
