@@ -159,16 +159,25 @@ int ByteBuffer::readArrayCount(int elementSize) {
 
 void ByteBuffer::copySwapped(void* dst, int n, int size) {
     size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(size);
-    std::memcpy(dst, cur, bytes);
-    cur += bytes;
-    if (dataIsBigEndian == isBigEndianSys) return;
-    if (size == 4) {
-        auto* p = static_cast<uint32_t*>(dst);
-        for (int i = 0; i < n; ++i) p[i] = swap32(p[i]);
+    if (dataIsBigEndian == isBigEndianSys) {
+        std::memcpy(dst, cur, bytes);
+    } else if (size == 4) {
+        // Copy and swap in one pass over the data.
+        auto* out = static_cast<uint32_t*>(dst);
+        for (int i = 0; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, cur + 4 * size_t(i), 4);
+            out[i] = swap32(v);
+        }
     } else if (size == 8) {
-        auto* p = static_cast<uint64_t*>(dst);
-        for (int i = 0; i < n; ++i) p[i] = swap64(p[i]);
+        auto* out = static_cast<uint64_t*>(dst);
+        for (int i = 0; i < n; ++i) {
+            uint64_t v;
+            std::memcpy(&v, cur + 8 * size_t(i), 8);
+            out[i] = swap64(v);
+        }
     }
+    cur += bytes;
 }
 
 int32_t* ByteBuffer::readArrayInt(MemoryParam* memory, int* count) {

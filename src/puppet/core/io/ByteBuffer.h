@@ -67,7 +67,7 @@ class ByteBuffer {
     bool has(int64_t n) const { return n >= 0 && n <= end - cur; }
     // The element count of an array: readNum, checked against the data length.
     int readArrayCount(int elementSize);
-    // Copies n elements of `size` bytes in one block and swaps them in place.
+    // Copies n elements of `size` bytes, swapping each when the byte orders differ.
     void copySwapped(void* dst, int n, int size);
 
     const char* start;
