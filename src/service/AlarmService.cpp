@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -88,8 +89,9 @@ void AlarmService::removeRow(const host::SpooledNotification& n) {
     }
 }
 
-std::string AlarmService::missedBody(const host::SpooledNotification& n, std::int64_t now) {
-    const stage::LocalTime at = stage::Clock::toLocal(n.fireAt);
+namespace {
+std::string localWhen(std::int64_t t, std::int64_t now) {
+    const stage::LocalTime at = stage::Clock::toLocal(t);
     const stage::LocalTime today = stage::Clock::toLocal(now);
     char when[32];
     if (at.year == today.year && at.yearDay == today.yearDay) {
@@ -98,7 +100,17 @@ std::string AlarmService::missedBody(const host::SpooledNotification& n, std::in
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", at.year, at.month, at.day,
                       at.hour, at.minute);
     }
-    return std::string("Missed at ") + when + ": " + n.message;
+    return when;
+}
+}  // namespace
+
+std::string AlarmService::missedBody(const std::string& message, std::int64_t first,
+                                     std::int64_t last, int count, std::int64_t now) {
+    std::string body = "Missed at " + localWhen(first, now);
+    if (count > 1) {
+        body += " (" + std::to_string(count) + " times, until " + localWhen(last, now) + ")";
+    }
+    return body + ": " + message;
 }
 
 PassResult AlarmService::runPass(std::int64_t now) {
@@ -120,22 +132,40 @@ PassResult AlarmService::runPass(std::int64_t now) {
     // The rows to ring now, earliest first. When several are due at once (after a suspend or
     // a restart) each is shown, and the sound of the latest plays: a new sound would cut the
     // previous one short anyway.
+    // Missed rows with the same message (an alarm's snoozes, the days of a week away) are
+    // shown as one notification that counts them, not one apiece.
     std::vector<const host::SpooledNotification*> ring;
+    std::vector<std::vector<const host::SpooledNotification*>> missed;
     for (const host::SpooledNotification& n : due) {
         if (alreadyRung(n)) {
             removeRow(n);
             continue;
         }
-        if (classify(n.fireAt, now) == Firing::Missed) {
-            const bool shown = notifier_.show({missedBody(n, now), true, n.id, n.fireAt});
-            logInfo("notification %d missed (due %lld, %lld s ago)%s", n.id,
-                    static_cast<long long>(n.fireAt), static_cast<long long>(now - n.fireAt),
-                    shown ? "" : "; no notification service to show it");
-            remember(n, now);
-            removeRow(n);
-            ++result.missed;
-        } else {
+        if (classify(n.fireAt, now) != Firing::Missed) {
             ring.push_back(&n);
+            continue;
+        }
+        auto group = std::find_if(missed.begin(), missed.end(),
+                                  [&](const auto& g) { return g.front()->message == n.message; });
+        if (group == missed.end()) {
+            missed.push_back({&n});
+        } else {
+            group->push_back(&n);
+        }
+    }
+    for (const auto& group : missed) {
+        const host::SpooledNotification& first = *group.front();
+        const host::SpooledNotification& last = *group.back();
+        const bool shown = notifier_.show({missedBody(first.message, first.fireAt, last.fireAt,
+                                                      static_cast<int>(group.size()), now),
+                                           true, first.id, first.fireAt});
+        for (const host::SpooledNotification* n : group) {
+            logInfo("notification %d missed (due %lld, %lld s ago)%s", n->id,
+                    static_cast<long long>(n->fireAt), static_cast<long long>(now - n->fireAt),
+                    shown ? "" : "; no notification service to show it");
+            remember(*n, now);
+            removeRow(*n);
+            ++result.missed;
         }
     }
 

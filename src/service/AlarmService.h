@@ -43,9 +43,11 @@ class AlarmService {
     host::NotificationSpool* spool() { return spool_.get(); }
     const std::string& spoolPath() const { return path_; }
 
-    // The body of the quiet notification for a missed one: "Missed at 07:00: message" (with the
-    // date when it was not today).
-    static std::string missedBody(const host::SpooledNotification& n, std::int64_t now);
+    // The body of the quiet notification for missed ones with one message: "Missed at 07:00:
+    // message", or "Missed at 07:00 (3 times, until 07:18): message" (times with the date
+    // when not today).
+    static std::string missedBody(const std::string& message, std::int64_t first, std::int64_t last,
+                                  int count, std::int64_t now);
 
   private:
     bool ensureSpool(std::int64_t now);

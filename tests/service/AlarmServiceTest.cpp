@@ -74,14 +74,25 @@ TEST_F(AlarmServiceTest, RingsDueAndLateRowsShowsMissedOnesQuietlyAndKeepsTheRes
     EXPECT_EQ(notifier.shown.size(), 3u);
 }
 
-TEST_F(AlarmServiceTest, MissedBodyNamesTheTimeAndTheDateWhenNotToday) {
+TEST_F(AlarmServiceTest, MissedOnesWithOneMessageAreShownAsOneNotificationThatCountsThem) {
     setenv("TZ", "UTC", 1);
-    const std::int64_t today0700 = 1'800'000'000 - 1'800'000'000 % 86400 + 7 * 3600;
-    EXPECT_EQ(service::AlarmService::missedBody({1, today0700, "起きて", ""}, today0700 + 3600),
-              "Missed at 07:00: 起きて");
-    EXPECT_EQ(
-        service::AlarmService::missedBody({1, today0700 - 86400, "meeting", ""}, today0700 + 60),
-        "Missed at 2027-01-14 07:00: meeting");
+    // kNow is 2027-01-15 08:00 UTC. Away since the day before: yesterday's alarm with its two
+    // snoozes and today's, and one schedule.
+    const std::int64_t today0700 = kNow - 3600;
+    const std::int64_t yesterday0700 = today0700 - 86400;
+    repost({{1, yesterday0700, "起きて", "v.mp3"},
+            {2, yesterday0700 + 540, "起きて", "v.mp3"},
+            {3, yesterday0700 + 1080, "起きて", "v.mp3"},
+            {4, today0700 - 1800, "meeting", "m.mp3"},
+            {5, today0700, "起きて", "v.mp3"}});
+    service::PassResult r = alarms.runPass(kNow);
+    EXPECT_EQ(r.missed, 5);
+    EXPECT_TRUE(player.played.empty());
+    ASSERT_EQ(notifier.shown.size(), 2u);
+    EXPECT_TRUE(notifier.shown[0].missed && notifier.shown[1].missed);
+    EXPECT_EQ(notifier.shown[0].body, "Missed at 2027-01-14 07:00 (4 times, until 07:00): 起きて");
+    EXPECT_EQ(notifier.shown[1].body, "Missed at 06:30: meeting");
+    EXPECT_TRUE(spoolRows().empty());
     unsetenv("TZ");
 }
 
