@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a model file: no input may crash the loader, hang it, read outside
 // its buffer or leak. A model that loads must also survive the way back: written again in its
-// own format version it must load to the same model.
+// own format version it must load to the same model, and its text form must build it again.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (puppet::ModelText::toJson(*reloaded) != text) std::abort();
         delete reloaded;
+        // And its text form must build the same model again.
+        std::string error;
+        puppet::ModelImpl* rebuilt =
+            puppet::ModelText::fromJson(text.data(), int(text.size()), &error);
+        if (!rebuilt || puppet::ModelText::toJson(*rebuilt) != text) std::abort();
+        delete rebuilt;
         delete model;
     } else if (model) {
         std::abort();  // a failed load hands out nothing

@@ -225,6 +225,11 @@ TEST_F(RejectTest, DamagedFilesAreRefused) {
         {"a warp without cells",
          [] { return modelFile([](BWriter& w) { warpList(w, 0, 1, 4); }, none()); },
          "warp deformer \"W\": 0 x 1 cells"},
+        {"cell counts no file could hold",
+         [] {
+             return modelFile([](BWriter& w) { warpList(w, 0x7FFFFFFF, 0x7FFFFFFF, 4); }, none());
+         },
+         "warp deformer \"W\": 2147483647 x 2147483647 cells"},
         {"fewer grids than pivot combinations",
          [] {
              return modelFile([](BWriter& w) { warpList(w, 1, 1, 8, 1, {0, 1}); }, none());

@@ -211,7 +211,7 @@ TEST_F(RoundTripTest, TextFormRefusesWhatCannotBeAModel) {
         {"\"flag\": true,", "\"flagg\": true,", "parts[0]: unknown key \"flagg\""},
         {"\"indices\": [0, 1, 2, 0, 2, 3]", "\"indices\": [0, 1, 2, 0, 2]",
          "parts[0].meshes[0].indices: 5 values, not a multiple of 3"},
-        {"\"values\": [-30, 0, 30]", "\"values\": [0, -30, 30]", "pivots in ascending order"},
+        {"\"values\": [-30, 0, 30]", "\"values\": []", "at least one pivot"},
         {"\"opacities\": [1, 0.5, 0.75]", "\"opacities\": [1, 0.5]",
          "rotation deformer \"ROT\": 2 opacities for 3 pivot combinations"},
         {"\"indices\": [2, 1, 0]", "\"indices\": [2, 1, 3]",

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "MocTestSupport.h"
 #include "puppet/core/json/Json.h"
@@ -47,16 +48,18 @@ class ToolTest : public RuntimeTest {
   protected:
     // Parses the tool's output; the reader lives until the test ends.
     Value& parse(const std::string& text) {
-        json = Json::parseFromBytes(text.data(), int(text.size()));
+        Json* json = Json::parseFromBytes(text.data(), int(text.size()));
         EXPECT_NE(json, nullptr);
+        if (!json) return *Value::NULL_VALUE;
         EXPECT_EQ(json->getErrorMessage(), nullptr) << text;
+        parsed.push_back(json);
         return json->getRoot();
     }
     void TearDown() override {
-        delete json;
+        for (Json* json : parsed) delete json;
         RuntimeTest::TearDown();
     }
-    Json* json = nullptr;
+    std::vector<Json*> parsed;
 };
 
 TEST_F(ToolTest, BuildInfoDumpBuild) {

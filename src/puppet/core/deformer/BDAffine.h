@@ -13,6 +13,12 @@ class BDAffine : public IBaseData {
     void readV2(BReader& reader, MemoryParam* memory) override;
     int getType() const override { return TYPE_BD_AFFINE; }
 
+    IBaseContext* init(ModelContext& ctx) override;
+    void setupInterpolate(ModelContext& ctx, IBaseContext* context) override;
+    void setupTransform(ModelContext& ctx, IBaseContext* context) override;
+    void transformPoints(ModelContext& ctx, IBaseContext* context, const float* src, float* dst,
+                         int numPoints, int ptOffset, int ptStep) override;
+
     PivotManager* pivotManager = nullptr;
     // One frame per pivot combination.
     RtVector<AffineEnt*>* affines = nullptr;

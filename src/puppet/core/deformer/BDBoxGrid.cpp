@@ -18,8 +18,12 @@ void BDBoxGrid::readV2(BReader& reader, MemoryParam* memory) {
     const char* name = baseDataID ? baseDataID->c_str() : "?";
     // Every grid array must hold 2·(divX + 1)·(divY + 1) floats, which needs sane cell counts;
     // a grid has at least one cell each way.
-    int64_t floats = 2 * (int64_t(divX) + 1) * (int64_t(divY) + 1);
-    if (divX < 1 || divY < 1 || floats > reader.getByteBuffer().getLength()) {
+    int64_t fileLength = reader.getByteBuffer().getLength();
+    int64_t floats = 0;
+    if (divX >= 1 && divY >= 1 && divX <= fileLength && divY <= fileLength) {
+        floats = 2 * (int64_t(divX) + 1) * (int64_t(divY) + 1);
+    }
+    if (floats == 0 || floats > fileLength) {
         reader.fail("warp deformer \"%.100s\": %d x %d cells", name, divX, divY);
         return;
     }

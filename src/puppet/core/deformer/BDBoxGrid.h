@@ -12,6 +12,12 @@ class BDBoxGrid : public IBaseData {
     void readV2(BReader& reader, MemoryParam* memory) override;
     int getType() const override { return TYPE_BD_BOXGRID; }
 
+    IBaseContext* init(ModelContext& ctx) override;
+    void setupInterpolate(ModelContext& ctx, IBaseContext* context) override;
+    void setupTransform(ModelContext& ctx, IBaseContext* context) override;
+    void transformPoints(ModelContext& ctx, IBaseContext* context, const float* src, float* dst,
+                         int numPoints, int ptOffset, int ptStep) override;
+
     // (divX + 1)·(divY + 1); point (i, j) is number i + j·(divX + 1).
     int getNumPts() const { return (divX + 1) * (divY + 1); }
 

@@ -200,11 +200,14 @@ MocObject BReader::readList(MemoryParam* memory) {
         buffer.addError("illegal size of list");
         return MocObject();
     }
-    auto* list = new (memory) RtVector<void*>(memory, n);
-    MocObject o = objectOf(list, MocKind::List, n);
-    for (int i = 0; i < n && !failed; ++i) {
+    // Room for what is there rather than what the count claims: nested lists could each claim
+    // the rest of the file.
+    auto* list = new (memory) RtVector<void*>(memory, n < 64 ? n : 64);
+    MocObject o = objectOf(list, MocKind::List, 0);
+    for (int i = 0; i < n && !gaveUp(); ++i) {
         MocObject e = readObjectEntry(memory);
         list->push_back(e.ptr);
+        ++o.count;
         o.elementKinds |= kindBit(e.kind);
         if (o.elementCount == -2) {
             o.elementCount = e.count;
@@ -229,8 +232,8 @@ void* BReader::read_array_ent(MemoryParam* memory, int kind, int dimensions) {
         return nullptr;
     }
     ++depth;
-    auto* v = new (memory) RtVector<void*>(memory, n);
-    for (int i = 0; i < n && !failed; ++i) {
+    auto* v = new (memory) RtVector<void*>(memory, n < 64 ? n : 64);
+    for (int i = 0; i < n && !gaveUp(); ++i) {
         if (dimensions == 1) {
             v->push_back(readObjectEntry(memory).ptr);
         } else {

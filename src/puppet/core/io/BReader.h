@@ -93,6 +93,9 @@ class BReader {
 
   private:
     void resetBits() { bitsUsed = 8; }
+    // Lists stop at the first failure or format error: what follows is damage, and a file that
+    // has either is refused anyway, so the rest of a claimed count costs nothing.
+    bool gaveUp() const { return failed || buffer.getErrorCount() > 0; }
     MocObject readPayload(MemoryParam* memory, int tag, int flags);
     MocObject readList(MemoryParam* memory);
     bool expect(const MocObject& o, MocKind kind, const char* field, bool nullable);

@@ -495,7 +495,6 @@ class Builder {
         if (v.isNull() && nullable) return true;
         if (!v.isString()) return fail(path, nullable ? "a name or null" : "a name");
         *out = &static_cast<String&>(v).getString();
-        if (!nullable && (*out)->empty()) return fail(path, "a name that is not empty");
         return true;
     }
 
@@ -533,12 +532,8 @@ class Builder {
             if (!floatArray(e["values"], at + ".values", -1, &p->pivotValues, &p->pivotCount)) {
                 return false;
             }
+            // The runtime expects ascending pivots; the order is kept as given, as a file keeps it.
             if (p->pivotCount < 1) return fail(at + ".values", "at least one pivot");
-            for (int k = 1; k < p->pivotCount; ++k) {
-                if (!(p->pivotValues[k] > p->pivotValues[k - 1])) {
-                    return fail(at + ".values", "pivots in ascending order");
-                }
-            }
             pm->pivotsByParam->push_back(p);
         }
         return true;

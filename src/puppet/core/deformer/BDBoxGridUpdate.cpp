@@ -1,0 +1,196 @@
+// The warp deformer at run time: its grid blended over the pivots, carried into the parent's
+// space, and the mapping of the unit square (and the plane around it) onto the grid.
+
+#include <cstring>
+
+#include "puppet/core/context/ModelContext.h"
+#include "puppet/core/deformer/BDBoxGrid.h"
+#include "puppet/core/deformer/BDBoxGridContext.h"
+#include "puppet/core/id/BaseDataID.h"
+#include "puppet/core/memory/MemoryParam.h"
+#include "puppet/core/memory/UtMemory.h"
+#include "puppet/core/model/PivotManager.h"
+#include "puppet/core/param/UtInterpolate.h"
+#include "puppet/core/util/UtDebug.h"
+
+namespace puppet {
+
+IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
+    MemoryParam* memory = ctx.getMemoryParam();
+    auto* context = new (memory) BDBoxGridContext(this);
+    size_t bytes = sizeof(float) * 2 * size_t(getNumPts());
+    context->blendedPoints = static_cast<float*>(UtMemory::malloc_exe(memory, bytes));
+    std::memset(context->blendedPoints, 0, bytes);
+    if (needTransform()) {
+        context->transformedPoints = static_cast<float*>(UtMemory::malloc_exe(memory, bytes));
+        std::memset(context->transformedPoints, 0, bytes);
+    }
+    return context;
+}
+
+void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* base) {
+    auto* context = static_cast<BDBoxGridContext*>(base);
+    if (!pivotManager->checkParamUpdated(ctx)) {
+        context->mappingChanged = false;
+        return;
+    }
+    context->mappingChanged = true;
+    bool outside = false;
+    UtInterpolate::Corners c = UtInterpolate::findCorners(ctx, *pivotManager, &outside);
+    UtInterpolate::blendPoints(c, getNumPts(), pointsPerCombination->getPtr(),
+                               context->blendedPoints, 0, 2);
+    context->outsideRange = outside;
+    context->blendedOpacity =
+        opacityPerCombination ? UtInterpolate::blendFloat(c, opacityPerCombination->getPtr()) : 1.0f;
+}
+
+void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* base) {
+    auto* context = static_cast<BDBoxGridContext*>(base);
+    context->available = true;
+    if (!needTransform()) {
+        context->combinedOpacity = context->blendedOpacity;
+        return;
+    }
+    if (context->parentDeformerIndex == -2)
+        context->parentDeformerIndex = ctx.getBaseDataIndex(parentDeformerID);
+    int index = context->parentDeformerIndex;
+    if (index < 0) {
+        UtDebug::println("Target baseData[%s] is not available.", parentDeformerID->c_str());
+        context->available = false;
+        return;
+    }
+    IBaseData* parent = ctx.getBaseData(index);
+    IBaseContext* q = ctx.getBaseContext(index);
+    if (!parent || !q->available || q->outsideRange) {
+        context->available = false;
+        return;
+    }
+    context->canvasScale = q->canvasScale;
+    context->combinedOpacity = q->combinedOpacity * context->blendedOpacity;
+    context->mappingChanged = context->mappingChanged || q->mappingChanged;
+    if (context->mappingChanged) {
+        parent->transformPoints(ctx, q, context->blendedPoints, context->transformedPoints,
+                                getNumPts(), 0, 2);
+    }
+}
+
+namespace {
+
+struct Vec {
+    float x, y;
+};
+
+// The affine fit of the grid's four corners: F(u, v) = O + u·ex + v·ey.
+struct AffineFit {
+    Vec o, ex, ey;
+    Vec at(float u, float v) const { return {o.x + u * ex.x + v * ey.x, o.y + u * ex.y + v * ey.y}; }
+};
+
+AffineFit fitCorners(const float* g, int nx, int ny) {
+    int row = nx + 1;
+    Vec c00{g[0], g[1]};
+    Vec c10{g[2 * nx], g[2 * nx + 1]};
+    Vec c01{g[2 * (ny * row)], g[2 * (ny * row) + 1]};
+    Vec c11{g[2 * (nx + ny * row)], g[2 * (nx + ny * row) + 1]};
+    Vec m{(c00.x + c10.x + c01.x + c11.x) / 4, (c00.y + c10.y + c01.y + c11.y) / 4};
+    Vec diag{c11.x - c00.x, c11.y - c00.y};
+    Vec anti{c10.x - c01.x, c10.y - c01.y};
+    Vec ex{(diag.x + anti.x) / 2, (diag.y + anti.y) / 2};
+    Vec ey{(diag.x - anti.x) / 2, (diag.y - anti.y) / 2};
+    return {{m.x - (ex.x + ey.x) / 2, m.y - (ex.y + ey.y) / 2}, ex, ey};
+}
+
+// One axis of a point in the band: its cell and local factor. A corner of the cell lies on a
+// grid line (`line` 0..n) or, for the outer ring, at the coordinate `outer`.
+struct BandAxis {
+    int line[2];     // grid line of local 0 and 1, or -1 where the corner is outer
+    float coord[2];  // the coordinate of local 0 and 1 (used for outer corners and the fit)
+    float t;
+};
+
+BandAxis bandAxis(float u, float f, int n) {
+    BandAxis a;
+    if (u <= 0) {
+        a = {{-1, 0}, {-2.0f, 0.0f}, (u + 2) / 2};
+    } else if (u < 1) {
+        int i = static_cast<int>(f);
+        if (i >= n) i = n - 1;
+        if (i < 0) i = 0;
+        a = {{i, i + 1}, {float(i) / float(n), float(i + 1) / float(n)}, f - float(i)};
+    } else {
+        // u ≥ 1, and whatever compares false to everything: it must still get some point
+        a = {{n, -1}, {1.0f, 3.0f}, (u - 1) / 2};
+    }
+    return a;
+}
+
+}  // namespace
+
+void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* src, float* dst,
+                                int numPoints, int ptOffset, int ptStep) {
+    auto* context = static_cast<BDBoxGridContext*>(base);
+    const float* g = context->transformedPoints ? context->transformedPoints : context->blendedPoints;
+    const int nx = divX, ny = divY, row = divX + 1;
+    const float fnx = float(nx), fny = float(ny);
+    bool fitted = false;
+    AffineFit fit{};
+    int end = numPoints * ptStep;
+    for (int i = ptOffset; i < end; i += ptStep) {
+        float u = src[i], v = src[i + 1];
+        float fx = u * fnx, fy = v * fny;
+        if (fx >= 0 && fx < fnx && fy >= 0 && fy < fny) {
+            int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+            float tx = fx - float(ix), ty = fy - float(iy);
+            const float* a = g + 2 * (ix + iy * row);
+            const float* b = a + 2;
+            const float* c = a + 2 * row;
+            const float* d = c + 2;
+            if (tx + ty < 1) {
+                float w = 1 - tx - ty;
+                dst[i] = w * a[0] + tx * b[0] + ty * c[0];
+                dst[i + 1] = w * a[1] + tx * b[1] + ty * c[1];
+            } else {
+                float w = tx + ty - 1, wc = 1 - tx, wb = 1 - ty;
+                dst[i] = w * d[0] + wc * c[0] + wb * b[0];
+                dst[i + 1] = w * d[1] + wc * c[1] + wb * b[1];
+            }
+            continue;
+        }
+        if (!fitted) {
+            fit = fitCorners(g, nx, ny);
+            fitted = true;
+        }
+        if (u <= -2 || u >= 3 || v <= -2 || v >= 3) {
+            Vec p = fit.at(u, v);
+            dst[i] = p.x;
+            dst[i + 1] = p.y;
+            continue;
+        }
+        BandAxis ax = bandAxis(u, fx, nx);
+        BandAxis ay = bandAxis(v, fy, ny);
+        Vec k[2][2];  // k[local y][local x]
+        for (int b = 0; b < 2; ++b) {
+            for (int a = 0; a < 2; ++a) {
+                if (ax.line[a] >= 0 && ay.line[b] >= 0) {
+                    const float* p = g + 2 * (ax.line[a] + ay.line[b] * row);
+                    k[b][a] = {p[0], p[1]};
+                } else {
+                    k[b][a] = fit.at(ax.coord[a], ay.coord[b]);
+                }
+            }
+        }
+        float tx = ax.t, ty = ay.t;
+        Vec r;
+        if (tx + ty <= 1) {
+            r = {k[0][0].x + tx * (k[0][1].x - k[0][0].x) + ty * (k[1][0].x - k[0][0].x),
+                 k[0][0].y + tx * (k[0][1].y - k[0][0].y) + ty * (k[1][0].y - k[0][0].y)};
+        } else {
+            r = {k[1][1].x + (1 - tx) * (k[1][0].x - k[1][1].x) + (1 - ty) * (k[0][1].x - k[1][1].x),
+                 k[1][1].y + (1 - tx) * (k[1][0].y - k[1][1].y) + (1 - ty) * (k[0][1].y - k[1][1].y)};
+        }
+        dst[i] = r.x;
+        dst[i + 1] = r.y;
+    }
+}
+
+}  // namespace puppet
