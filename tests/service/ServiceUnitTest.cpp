@@ -51,22 +51,28 @@ std::vector<std::string> splitNul(const std::string& s) {
 class ServiceUnitTest : public ::testing::Test {
   protected:
     TempDir dir{"service-unit"};
+    // The runtime folder holds a socket, whose path must stay short: not under the build tree.
+    std::string runtime;
     void SetUp() override {
+        char tmpl[] = "/tmp/kiraru-rt-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        runtime = tmpl;
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
-        fs::create_directories(dir / "runtime");
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        fs::remove_all(runtime, ec);
     }
     // Makes $XDG_RUNTIME_DIR look like a running systemd user manager.
     void pretendSystemdUserSession() {
-        fs::create_directories(dir / "runtime/systemd");
+        fs::create_directories(runtime + "/systemd");
         int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        const std::string path = dir / "runtime/systemd/private";
+        const std::string path = runtime + "/systemd/private";
         ASSERT_LT(path.size(), sizeof addr.sun_path);
         std::strcpy(addr.sun_path, path.c_str());
         ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);

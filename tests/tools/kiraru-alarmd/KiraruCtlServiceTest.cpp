@@ -11,7 +11,9 @@ using namespace alarmdtest;
 namespace {
 
 // Alarms ring at whole minutes. So as not to wait for one, the app (kiraru-ctl --now) and the
-// service (--clock-offset) both run on a clock set to two seconds before the next minute.
+// service (--clock-offset) both run on a clock set a few seconds before the next minute: long
+// enough for the tool and the service to start on a loaded machine.
+constexpr std::int64_t kLead = 4;
 struct ShiftedClock {
     std::int64_t minute;  // the shifted clock's coming minute
     std::int64_t offset;  // shifted minus real
@@ -40,8 +42,8 @@ ShiftedClock shiftedClock(std::int64_t lead) {
 
 TEST_F(AlarmdTest, AnAlarmSetWithKiraruCtlRingsAtItsMinuteWithItsVoiceLineAndVoice) {
     startBus();
-    const ShiftedClock clock = shiftedClock(2);
-    const std::string appNow = std::to_string(clock.minute - 2);
+    const ShiftedClock clock = shiftedClock(kLead);
+    const std::string appNow = std::to_string(clock.minute - kLead);
     CtlResult set =
         ctl({"--now", appNow, "alarm", "set", clock.hhmm(), "--days", "daily", "--snooze", "2x1"});
     ASSERT_EQ(set.status, 0) << set.err;
@@ -71,9 +73,9 @@ TEST_F(AlarmdTest, AnAlarmSetWithKiraruCtlRingsAtItsMinuteWithItsVoiceLineAndVoi
 
 TEST_F(AlarmdTest, AScheduleMessageWithMarkupFromKiraruCtlArrivesUnchanged) {
     startBus();  // a server that reads markup
-    const ShiftedClock clock = shiftedClock(2);
+    const ShiftedClock clock = shiftedClock(kLead);
     const std::string message = "<b>\"Tea\" & 'me'</b>";
-    CtlResult add = ctl({"--now", std::to_string(clock.minute - 2), "schedule", "add",
+    CtlResult add = ctl({"--now", std::to_string(clock.minute - kLead), "schedule", "add",
                          clock.date() + " " + clock.hhmm(), "--message", message});
     ASSERT_EQ(add.status, 0) << add.err;
     ASSERT_EQ(spoolRows().size(), 1u);
