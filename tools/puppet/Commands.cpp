@@ -6,6 +6,7 @@ int runJson(int argc, char** argv, std::FILE* out);
 int runInfo(int argc, char** argv, std::FILE* out);
 int runDump(int argc, char** argv, std::FILE* out);
 int runBuild(int argc, char** argv, std::FILE* out);
+int runPoints(int argc, char** argv, std::FILE* out);
 
 // One line per subcommand.
 const Command COMMANDS[] = {
@@ -20,6 +21,9 @@ const Command COMMANDS[] = {
     {"dump", "MODEL.moc", "print the text form (JSON) of MODEL.moc", runDump},
     {"build", "MODEL.json -o OUT.moc [--version N]",
      "write the model file of a text form, in format version N (default 11)", runBuild},
+    {"points", "MODEL.moc [--param ID=VALUE]... [--part-opacity ID=VALUE]...",
+     "set parameters and part opacities, run one update; print every mesh's and deformer's "
+     "state and the painting order", runPoints},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -35,8 +35,9 @@ void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* base) {
     UtInterpolate::Corners c = UtInterpolate::findCorners(ctx, *pivotManager, &outside);
     context->outsideRange = outside;
     // Opacity and frame share the corners found once.
-    context->blendedOpacity =
-        opacityPerCombination ? UtInterpolate::blendFloat(c, opacityPerCombination->getPtr()) : 1.0f;
+    context->blendedOpacity = opacityPerCombination
+                                  ? UtInterpolate::blendFloat(c, opacityPerCombination->getPtr())
+                                  : 1.0f;
 
     AffineEnt* const* frames = affines->getPtr();
     AffineEnt& out = *context->blendedFrame;

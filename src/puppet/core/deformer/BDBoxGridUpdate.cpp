@@ -40,8 +40,9 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* base) {
     UtInterpolate::blendPoints(c, getNumPts(), pointsPerCombination->getPtr(),
                                context->blendedPoints, 0, 2);
     context->outsideRange = outside;
-    context->blendedOpacity =
-        opacityPerCombination ? UtInterpolate::blendFloat(c, opacityPerCombination->getPtr()) : 1.0f;
+    context->blendedOpacity = opacityPerCombination
+                                  ? UtInterpolate::blendFloat(c, opacityPerCombination->getPtr())
+                                  : 1.0f;
 }
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* base) {
@@ -83,7 +84,9 @@ struct Vec {
 // The affine fit of the grid's four corners: F(u, v) = O + u·ex + v·ey.
 struct AffineFit {
     Vec o, ex, ey;
-    Vec at(float u, float v) const { return {o.x + u * ex.x + v * ey.x, o.y + u * ex.y + v * ey.y}; }
+    Vec at(float u, float v) const {
+        return {o.x + u * ex.x + v * ey.x, o.y + u * ex.y + v * ey.y};
+    }
 };
 
 AffineFit fitCorners(const float* g, int nx, int ny) {
@@ -129,7 +132,8 @@ BandAxis bandAxis(float u, float f, int n) {
 void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* src, float* dst,
                                 int numPoints, int ptOffset, int ptStep) {
     auto* context = static_cast<BDBoxGridContext*>(base);
-    const float* g = context->transformedPoints ? context->transformedPoints : context->blendedPoints;
+    const float* g =
+        context->transformedPoints ? context->transformedPoints : context->blendedPoints;
     const int nx = divX, ny = divY, row = divX + 1;
     const float fnx = float(nx), fny = float(ny);
     bool fitted = false;
@@ -185,8 +189,10 @@ void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* 
             r = {k[0][0].x + tx * (k[0][1].x - k[0][0].x) + ty * (k[1][0].x - k[0][0].x),
                  k[0][0].y + tx * (k[0][1].y - k[0][0].y) + ty * (k[1][0].y - k[0][0].y)};
         } else {
-            r = {k[1][1].x + (1 - tx) * (k[1][0].x - k[1][1].x) + (1 - ty) * (k[0][1].x - k[1][1].x),
-                 k[1][1].y + (1 - tx) * (k[1][0].y - k[1][1].y) + (1 - ty) * (k[0][1].y - k[1][1].y)};
+            r = {
+                k[1][1].x + (1 - tx) * (k[1][0].x - k[1][1].x) + (1 - ty) * (k[0][1].x - k[1][1].x),
+                k[1][1].y + (1 - tx) * (k[1][0].y - k[1][1].y) +
+                    (1 - ty) * (k[0][1].y - k[1][1].y)};
         }
         dst[i] = r.x;
         dst[i + 1] = r.y;

@@ -4,8 +4,8 @@
 
 namespace puppet {
 
-void IBaseData::interpolateOpacity(ModelContext& ctx, PivotManager* pivots,
-                                   IBaseContext* context, bool* outsideRange) {
+void IBaseData::interpolateOpacity(ModelContext& ctx, PivotManager* pivots, IBaseContext* context,
+                                   bool* outsideRange) {
     if (opacityPerCombination && pivots) {
         context->blendedOpacity =
             UtInterpolate::interpolateFloat(ctx, *pivots, outsideRange, *opacityPerCombination);

@@ -18,6 +18,10 @@ class DDTexture : public IDrawData {
     void readV2(BReader& reader, MemoryParam* memory) override;
     int getType() const override { return TYPE_DD_TEXTURE; }
 
+    IDrawContext* init(ModelContext& ctx) override;
+    void setupInterpolate(ModelContext& ctx, IDrawContext* context) override;
+    void setupTransform(ModelContext& ctx, IDrawContext* context) override;
+
     // Sets meshOptions and what follows from it (composition mode, culling).
     void setOptions(int options);
 

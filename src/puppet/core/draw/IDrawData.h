@@ -7,6 +7,8 @@ namespace puppet {
 
 class BaseDataID;
 class DrawDataID;
+class IDrawContext;
+class ModelContext;
 class PivotManager;
 
 // A mesh: what the file gives every kind of mesh (its id, parent deformer, pivots, and per
@@ -18,6 +20,15 @@ class IDrawData : public ISerializableV2 {
     // Reads the part common to every mesh.
     void readV2(BReader& reader, MemoryParam* memory) override;
     virtual int getType() const { return 0; }
+
+    // The per-model state of this mesh (owned by the model context).
+    virtual IDrawContext* init(ModelContext& ctx) = 0;
+    // This update's draw order and opacity (and, in the kinds of mesh, points).
+    virtual void setupInterpolate(ModelContext& ctx, IDrawContext* context);
+    // Carries the points through the parent deformer and decides whether the mesh is drawn.
+    virtual void setupTransform(ModelContext& ctx, IDrawContext* context) = 0;
+    // Tells the mesh that the graphics context was lost; nothing is kept to release.
+    virtual void deviceLost(IDrawContext*) {}
 
     bool needTransform() const;
     DrawDataID* getDrawDataID() const { return drawDataID; }

@@ -8,6 +8,8 @@ namespace puppet {
 class PartsDataID;
 class IBaseData;
 class IDrawData;
+class ModelContext;
+class PartsDataContext;
 
 // A drawing part: its deformers and meshes. The part owns both lists and their elements.
 class PartsData : public ISerializableV2 {
@@ -16,6 +18,8 @@ class PartsData : public ISerializableV2 {
     ~PartsData() override { --instanceCount; }
 
     void readV2(BReader& reader, MemoryParam* memory) override;
+    // The per-model state of this part: its opacity.
+    PartsDataContext* init(ModelContext& ctx);
     // Empty lists, for a part made without a file.
     void initDirect(MemoryParam* memory);
 

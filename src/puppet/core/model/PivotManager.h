@@ -7,6 +7,7 @@
 
 namespace puppet {
 
+class ModelContext;
 class ParamID;
 
 // The pivots of one parameter that an item depends on: the parameter values at which the item's
@@ -33,6 +34,22 @@ class PivotManager : public ISerializableV2 {
     // The number of pivot combinations (1 for an item without parameters); -1 when a parameter
     // has no pivots or the product exceeds `limit`.
     int64_t getCombinationCount(int64_t limit = INT32_MAX) const;
+
+    // True when a full setup is due or a parameter of this item changed since the last update.
+    bool checkParamUpdated(ModelContext& ctx) const;
+    // Finds each parameter's pivot index and blend factor (kept in its ParamPivots) from the
+    // current values; sets *outsideRange when a value lies beyond the pivots (the caller clears
+    // it first). Returns how many parameters lie strictly between two pivots.
+    int calcPivotValue(ModelContext& ctx, bool* outsideRange) const;
+    // Writes the corner table (combination numbers, 0xFFFF after the last) and the factors of
+    // the parameters between pivots (-1 after the last) for `count` such parameters. At most
+    // MAX_BLEND_PARAMS of them are blended: beyond that a warning is printed and the others are
+    // held at their lower pivot. Returns the number of factors written.
+    int calcPivotIndexies(unsigned short* table, float* tArray, int count) const;
+
+    // The corner table holds 2^MAX_BLEND_PARAMS corners.
+    static constexpr int MAX_BLEND_PARAMS = 6;
+    static constexpr int MAX_CORNERS = 1 << MAX_BLEND_PARAMS;
 
     RtVector<ParamPivots*>* pivotsByParam = nullptr;
 };

@@ -1,0 +1,152 @@
+#include "puppet/core/facade/APuppetModel.h"
+
+#include "puppet/core/context/ModelContext.h"
+#include "puppet/core/draw/DDTexture.h"
+#include "puppet/core/draw/DDTextureContext.h"
+#include "puppet/core/id/DrawDataID.h"
+#include "puppet/core/id/ParamID.h"
+#include "puppet/core/id/PartsDataID.h"
+#include "puppet/core/memory/UtMemory.h"
+#include "puppet/core/model/ModelImpl.h"
+#include "puppet/core/model/ModelLoader.h"
+
+namespace puppet {
+
+int APuppetModel::instanceCount = 0;
+
+APuppetModel::APuppetModel() : modelContext(new (UtMemory::tmpMemoryParam) ModelContext(this)) {
+    ++instanceCount;
+}
+
+APuppetModel::~APuppetModel() {
+    delete modelContext;
+    delete modelImpl;
+    --instanceCount;
+}
+
+void APuppetModel::init() {
+    modelContext->init();
+}
+
+void APuppetModel::update() {
+    modelContext->update();
+}
+
+ModelImpl* APuppetModel::getModelImpl() {
+    if (!modelImpl) {
+        modelImpl = new (UtMemory::tmpMemoryParam) ModelImpl();
+        modelImpl->initDirect();
+    }
+    return modelImpl;
+}
+
+void APuppetModel::setModelImpl(ModelImpl* model) {
+    if (modelImpl && modelImpl != model) delete modelImpl;
+    modelImpl = model;
+}
+
+int APuppetModel::paramIndex(const char* name) {
+    return modelContext->getParamIndex(ParamID::getID(name));
+}
+
+float APuppetModel::getParamFloat(const char* name) {
+    return modelContext->getParamFloat(unsigned(paramIndex(name)));
+}
+
+void APuppetModel::setParamFloat(const char* name, float value, float weight) {
+    int i = paramIndex(name);
+    if (weight != 1.0f)
+        value = (1 - weight) * modelContext->getParamFloat(unsigned(i)) + weight * value;
+    modelContext->setParamFloat(unsigned(i), value);
+}
+
+void APuppetModel::addToParamFloat(const char* name, float value, float weight) {
+    int i = paramIndex(name);
+    modelContext->setParamFloat(unsigned(i),
+                                modelContext->getParamFloat(unsigned(i)) + value * weight);
+}
+
+void APuppetModel::multParamFloat(const char* name, float value, float weight) {
+    int i = paramIndex(name);
+    modelContext->setParamFloat(
+        unsigned(i), modelContext->getParamFloat(unsigned(i)) * (1 + (value - 1) * weight));
+}
+
+void APuppetModel::saveParam() {
+    modelContext->saveParam();
+}
+
+void APuppetModel::loadParam() {
+    modelContext->loadParam();
+}
+
+void APuppetModel::setPartsOpacity(int index, float opacity) {
+    modelContext->setPartsOpacity(index, opacity);
+}
+
+void APuppetModel::setPartsOpacity(const char* partsID, float opacity) {
+    int index = modelContext->getPartsDataIndex(PartsDataID::getID(partsID));
+    if (index >= 0) modelContext->setPartsOpacity(index, opacity);
+}
+
+float APuppetModel::getPartsOpacity(int index) {
+    return modelContext->getPartsOpacity(index);
+}
+
+float APuppetModel::getPartsOpacity(const char* partsID) {
+    int index = modelContext->getPartsDataIndex(PartsDataID::getID(partsID));
+    return index >= 0 ? modelContext->getPartsOpacity(index) : 0.0f;
+}
+
+int APuppetModel::getDrawDataIndex(const char* name) {
+    return modelContext->getDrawDataIndex(DrawDataID::getID(name));
+}
+
+IDrawData* APuppetModel::getDrawData(int index) {
+    return modelContext->getDrawData(index);
+}
+
+float* APuppetModel::getTransformedPoints(int index, int* numPoints) {
+    if (index < 0 || index >= modelContext->getMeshCount()) return nullptr;
+    IDrawData* mesh = modelContext->getDrawData(index);
+    if (mesh->getType() != IDrawData::TYPE_DD_TEXTURE) return nullptr;
+    if (numPoints) *numPoints = static_cast<DDTexture*>(mesh)->getNumPoints();
+    return static_cast<DDTextureContext*>(modelContext->getDrawContext(index))->drawPoints;
+}
+
+uint16_t* APuppetModel::getIndexArray(int index, int* triangleCount) {
+    if (index < 0 || index >= modelContext->getMeshCount()) return nullptr;
+    IDrawData* mesh = modelContext->getDrawData(index);
+    if (mesh->getType() != IDrawData::TYPE_DD_TEXTURE) return nullptr;
+    auto* texture = static_cast<DDTexture*>(mesh);
+    if (triangleCount) *triangleCount = texture->getNumPolygons();
+    return texture->indexArray;
+}
+
+float APuppetModel::getCanvasWidth() const {
+    return modelImpl ? float(modelImpl->getCanvasWidth()) : 0.0f;
+}
+
+float APuppetModel::getCanvasHeight() const {
+    return modelImpl ? float(modelImpl->getCanvasHeight()) : 0.0f;
+}
+
+int APuppetModel::loadModel_exe(APuppetModel* model, const void* data, int size) {
+    ModelImpl* loaded = nullptr;
+    int result = ModelLoader::loadModel_exe(data, size, &loaded);
+    if (result != 0) return result;
+    model->setModelImpl(loaded);
+    model->modelContext->init();
+    return 0;
+}
+
+int APuppetModel::loadModel_exe(APuppetModel* model, const RtString& path) {
+    ModelImpl* loaded = nullptr;
+    int result = ModelLoader::loadModel_exe(path, &loaded);
+    if (result != 0) return result;
+    model->setModelImpl(loaded);
+    model->modelContext->init();
+    return 0;
+}
+
+}  // namespace puppet
