@@ -40,7 +40,7 @@ AlarmService::AlarmService(std::string dataDir, Notifier& notifier, Player& play
 
 AlarmService::~AlarmService() = default;
 
-bool AlarmService::ensureSpool(std::int64_t now) {
+bool AlarmService::ensureSpool() {
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     if (spool_ && exists && st.st_dev == dev_ && st.st_ino == ino_) return true;
@@ -62,7 +62,6 @@ bool AlarmService::ensureSpool(std::int64_t now) {
             logProblem("cannot read the notification spool (%s); trying again", e.what());
             spoolErrorLogged_ = true;
         }
-        (void)now;
         return false;
     }
 }
@@ -116,7 +115,7 @@ std::string AlarmService::missedBody(const std::string& message, std::int64_t fi
 PassResult AlarmService::runPass(std::int64_t now) {
     PassResult result;
     while (!rung_.empty() && rung_.front().at < now - kRememberSeconds) rung_.pop_front();
-    if (!ensureSpool(now)) return result;
+    if (!ensureSpool()) return result;
     result.spoolOpen = true;
 
     std::vector<host::SpooledNotification> due;

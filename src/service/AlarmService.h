@@ -50,7 +50,7 @@ class AlarmService {
                                   int count, std::int64_t now);
 
   private:
-    bool ensureSpool(std::int64_t now);
+    bool ensureSpool();
     bool alreadyRung(const host::SpooledNotification& n) const;
     void remember(const host::SpooledNotification& n, std::int64_t now);
     void removeRow(const host::SpooledNotification& n);
