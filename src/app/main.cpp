@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioRecorder.h"
 #include "engine/core/DesktopLoop.h"
 #include "engine/core/Director.h"
 #include "engine/driver/DemoScene.h"
 #include "engine/driver/ScenarioDriver.h"
 #include "engine/gl/HeadlessContext.h"
 #include "engine/gl/WindowContext.h"
+#include "engine/mixer/MixerAudio.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/AssetFiles.h"
@@ -91,8 +91,11 @@ int main(int argc, char** argv) {
     stage::makeDirectories(dataDir);
     auto settings = stage::SettingsStore::open(stage::settingsPath(dataDir));
     stage::SettingsStore::setCurrent(settings.get());
-    // Sound output arrives with the mixer; until then requests are recorded.
-    stage::AudioRecorder audio;
+    // Real sound through SDL_mixer (headless: SDL's dummy driver, files still decoded); every
+    // play and stop is also logged for the scenario driver's `sounds`.
+    stage::MixerAudio audio(stage::MixerOptions{.headless = opt.headless});
+    stage::AudioEventLog audioEvents;
+    audio.setEventListener(audioEvents.listener());
     stage::AudioOutput::setCurrent(&audio);
 
     int status = 0;
@@ -116,7 +119,9 @@ int main(int argc, char** argv) {
         {
             stage::Director director(*surface);
             stage::driver::ScenarioDriver driver(*surface, director, stage::Clock::shared(),
-                                                 settings.get(), &audio);
+                                                 settings.get(), nullptr);
+            driver.setSoundsSource(
+                [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
             startEngine(director, opt, dataDir);
             status = driver.run(*in, std::cout);
         }

@@ -24,6 +24,8 @@ class AudioOutput {
     virtual int playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
                            float pan = 0.0f, float gain = 1.0f) = 0;
     virtual void stopAllEffects() = 0;
+    // The effect channel's volume (0..1), applied with each effect's gain when it starts.
+    virtual void setEffectsVolume(float /*volume*/) {}
 
     // The process-wide output the static helpers play through (VoiceManager).
     // Set by the app or tool at start; not owned. Null: nothing plays.

@@ -34,6 +34,8 @@ class AudioRecorder final : public AudioOutput {
 
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override { ++effectStops_; }
+    void setEffectsVolume(float volume) override { effectsVolume_ = volume; }
+    float effectsVolume() const { return effectsVolume_; }
 
     void finishVoice() { voicePlaying_ = false; }
 
@@ -45,6 +47,7 @@ class AudioRecorder final : public AudioOutput {
   private:
     std::vector<Played> played_;
     float voiceVolume_ = 1.0f;
+    float effectsVolume_ = 1.0f;
     bool voicePlaying_ = false;
     int voiceStops_ = 0;
     int effectStops_ = 0;

@@ -128,6 +128,10 @@ void runDesktopLoop(Director& director, gl::WindowContext& window, DesktopHooks 
                     if (auto* target = director.getTextInputTarget())
                         target->insertText(ev.text.text);
                     break;
+                case SDL_TEXTEDITING:
+                    if (auto* target = director.getTextInputTarget())
+                        target->setComposition(ev.edit.text);
+                    break;
                 case SDL_KEYDOWN:
                     if (auto* target = director.getTextInputTarget()) {
                         if (ev.key.keysym.sym == SDLK_BACKSPACE) target->deleteBackward();

@@ -46,6 +46,8 @@ class TextInputTarget {
     virtual void insertText(const std::string& utf8) = 0;
     virtual void deleteBackward() = 0;
     virtual void insertReturn() = 0;
+    // Text an input method is still composing (shown, not yet typed); "" when it ends.
+    virtual void setComposition(const std::string& /*utf8*/) {}
 };
 
 class Director {

@@ -207,6 +207,7 @@ std::string ScenarioDriver::execute(const std::string& rawLine) {
         return j.str();
     }
     if (cmd == "sounds") {
+        if (soundsSource_) return R"({"ok":true,"sounds":)" + soundsSource_() + "}";
         if (!audio_) return error("no audio recorder");
         JsonOut j;
         j.beginObject().field("ok", true).beginArray("sounds");

@@ -19,6 +19,7 @@
 // Touches are delivered at once, between frames; no time passes for them.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ class ScenarioDriver {
     int run(std::istream& in, std::ostream& out);
     bool finished() const { return finished_; }
 
+    // `sounds` answers with this JSON array (the sound output's events since the last call)
+    // instead of the recorder's log; the app sets it when it plays through the mixer.
+    void setSoundsSource(std::function<std::string()> takeEventsJson) {
+        soundsSource_ = std::move(takeEventsJson);
+    }
+
     // The dump of a subtree (also used by tests).
     static std::string dumpNode(const Node& node);
 
@@ -56,6 +63,7 @@ class ScenarioDriver {
     Clock& clock_;
     SettingsStore* settings_;
     AudioRecorder* audio_;
+    std::function<std::string()> soundsSource_;
     int64_t baseTime_ = 0;
     int64_t framesSinceClock_ = 0;
     size_t soundsSeen_ = 0;

@@ -53,7 +53,7 @@ class MixerAudio final : public AudioOutput {
                    float gain = 1.0f) override;
     void stopAllEffects() override;
     // The effect channel's volume (0..1), applied with each effect's gain at play time.
-    void setEffectsVolume(float volume);
+    void setEffectsVolume(float volume) override;
     float effectsVolume() const { return effectsVolume_; }
     // Effects still sounding.
     int playingEffectCount() const;
