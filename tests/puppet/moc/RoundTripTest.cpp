@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "MocTestSupport.h"
@@ -11,11 +12,14 @@
 #include "puppet/core/deformer/BDAffine.h"
 #include "puppet/core/draw/DDTexture.h"
 #include "puppet/core/id/DrawDataID.h"
+#include "puppet/core/id/ParamID.h"
 #include "puppet/core/id/PartsDataID.h"
 #include "puppet/core/io/BReader.h"
 #include "puppet/core/io/BWriter.h"
 #include "puppet/core/io/ModelWriter.h"
 #include "puppet/core/model/AvatarPartsItem.h"
+#include "puppet/core/model/ParamDefFloat.h"
+#include "puppet/core/model/ParamDefSet.h"
 #include "puppet/core/model/PartsData.h"
 
 namespace puppet::test {
@@ -199,6 +203,34 @@ TEST_F(RoundTripTest, TextFormIsStable) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ModelText::toJson(*again), once);
     delete again;
+}
+
+TEST_F(RoundTripTest, TextFormKeepsOddNamesAndNumbers) {
+    // Whatever a file can hold comes back from its text form: control bytes and quotes in
+    // names, empty names, the floats JSON has no number for, negative zero, fractions.
+    ModelImpl odd;
+    odd.initDirect();
+    const char name[] = "P\x01\"\\\n\x7f";
+    const float values[][3] = {{NAN, INFINITY, -0.0f}, {-INFINITY, 0.1f, 1.0e-7f}, {-30, 1e10f, 0}};
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new (odd.getMemoryParam()) ParamDefFloat();
+        p->paramID = ParamID::getID(i == 0 ? name : i == 1 ? "" : "Q");
+        p->minValue = values[i][0];
+        p->maxValue = values[i][1];
+        p->defaultValue = values[i][2];
+        odd.paramDefSet->paramDefinitions->push_back(p);
+    }
+    std::string text = ModelText::toJson(odd);
+    ModelImpl* back = modelFromText(text.c_str());
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(ModelText::toJson(*back), text);
+    const ParamDefFloat& first = *(*back->paramDefSet->paramDefinitions)[0];
+    EXPECT_EQ(first.paramID, ParamID::getID(name));
+    EXPECT_TRUE(std::isnan(first.minValue));
+    EXPECT_TRUE(std::signbit(first.defaultValue));
+    EXPECT_EQ((*back->paramDefSet->paramDefinitions)[1]->maxValue, 0.1f);
+    EXPECT_NE(text.find("\"max\": 1e+10"), std::string::npos) << text;
+    delete back;
 }
 
 TEST_F(RoundTripTest, TextFormRefusesWhatCannotBeAModel) {

@@ -41,6 +41,12 @@ void ModelText::appendFloat(std::string& out, float value) {
         return;
     }
     char text[32];
+    if (value == std::floor(value) && std::fabs(value) < 1e9f) {
+        // Whole numbers as such (with the sign of a negative zero).
+        std::snprintf(text, sizeof(text), "%.0f", double(value));
+        out += std::signbit(value) && value == 0 ? "-0" : text;
+        return;
+    }
     for (int precision = 1; precision <= 9; ++precision) {
         std::snprintf(text, sizeof(text), "%.*g", precision, double(value));
         if (std::strtof(text, nullptr) == value) break;
@@ -70,14 +76,16 @@ void appendString(std::string& out, const char* s, int length) {
             case '\t':
                 out += "\\t";
                 break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
-                if (c < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof(esc), "\\u%04x", c);
-                    out += esc;
-                } else {
-                    out += static_cast<char>(c);
-                }
+                // The runtime's reader takes no \u escapes: other control bytes stay raw, and it
+                // reads them back unchanged.
+                out += static_cast<char>(c);
         }
     }
     out += '"';
