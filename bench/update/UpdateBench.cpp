@@ -136,7 +136,10 @@ std::string buildModelText() {
                         d += ", ";
                         g.num(d, g.real(100, 500));
                     }
-                    d += "], \"scale\": [1, 1], \"rotation\": ";
+                    // Under a warp the frame's units are the warp's unit square: a small scale
+                    // keeps its children on the warp, as an authored model does.
+                    d += parentIsWarp ? "], \"scale\": [0.008, 0.008], \"rotation\": "
+                                      : "], \"scale\": [1, 1], \"rotation\": ";
                     g.num(d, g.real(-30, 30));
                     d += "}";
                 }

@@ -1,6 +1,8 @@
 // The warp deformer at run time: its grid blended over the pivots, carried into the parent's
 // space, and the mapping of the unit square (and the plane around it) onto the grid.
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "puppet/core/context/ModelContext.h"
@@ -77,6 +79,13 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* base) {
 
 namespace {
 
+// whenTrue or whenFalse, without a branch.
+inline float pick(bool condition, float whenTrue, float whenFalse) {
+    uint32_t mask = 0u - uint32_t(condition);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(whenTrue) & mask) |
+                                (std::bit_cast<uint32_t>(whenFalse) & ~mask));
+}
+
 struct Vec {
     float x, y;
 };
@@ -127,6 +136,43 @@ BandAxis bandAxis(float u, float f, int n) {
     return a;
 }
 
+// A point outside the unit square: far out on the affine fit, else in the band of cells
+// that joins the grid's border to the fit.
+[[gnu::noinline]] void mapOutside(const float* g, int nx, int ny, const AffineFit& fit, float u,
+                                  float v, float fx, float fy, float* out) {
+    const int row = nx + 1;
+    if (u <= -2 || u >= 3 || v <= -2 || v >= 3) {
+        Vec p = fit.at(u, v);
+        out[0] = p.x;
+        out[1] = p.y;
+        return;
+    }
+    BandAxis ax = bandAxis(u, fx, nx);
+    BandAxis ay = bandAxis(v, fy, ny);
+    Vec k[2][2];  // k[local y][local x]
+    for (int b = 0; b < 2; ++b) {
+        for (int a = 0; a < 2; ++a) {
+            if (ax.line[a] >= 0 && ay.line[b] >= 0) {
+                const float* p = g + 2 * (ax.line[a] + ay.line[b] * row);
+                k[b][a] = {p[0], p[1]};
+            } else {
+                k[b][a] = fit.at(ax.coord[a], ay.coord[b]);
+            }
+        }
+    }
+    float tx = ax.t, ty = ay.t;
+    Vec r;
+    if (tx + ty <= 1) {
+        r = {k[0][0].x + tx * (k[0][1].x - k[0][0].x) + ty * (k[1][0].x - k[0][0].x),
+             k[0][0].y + tx * (k[0][1].y - k[0][0].y) + ty * (k[1][0].y - k[0][0].y)};
+    } else {
+        r = {k[1][1].x + (1 - tx) * (k[1][0].x - k[1][1].x) + (1 - ty) * (k[0][1].x - k[1][1].x),
+             k[1][1].y + (1 - tx) * (k[1][0].y - k[1][1].y) + (1 - ty) * (k[0][1].y - k[1][1].y)};
+    }
+    out[0] = r.x;
+    out[1] = r.y;
+}
+
 }  // namespace
 
 void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* src, float* dst,
@@ -148,54 +194,27 @@ void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* 
             const float* a = g + 2 * (ix + iy * row);
             const float* b = a + 2;
             const float* c = a + 2 * row;
-            const float* d = c + 2;
-            if (tx + ty < 1) {
-                float w = 1 - tx - ty;
-                dst[i] = w * a[0] + tx * b[0] + ty * c[0];
-                dst[i + 1] = w * a[1] + tx * b[1] + ty * c[1];
-            } else {
-                float w = tx + ty - 1, wc = 1 - tx, wb = 1 - ty;
-                dst[i] = w * d[0] + wc * c[0] + wb * b[0];
-                dst[i + 1] = w * d[1] + wc * c[1] + wb * b[1];
-            }
+            // Split along the diagonal B-C: below it (1 - tx - ty)·A + tx·B + ty·C, above it
+            // (tx + ty - 1)·D + (1 - tx)·C + (1 - ty)·B. Chosen by masks, not by a branch:
+            // which side a point falls on is not predictable.
+            bool up = tx + ty >= 1;
+            int corner = (2 * row + 2) & -int(up);  // A or D
+            int swap = (2 * row - 2) & -int(up);    // B then C, or C then B
+            const float* p0 = a + corner;
+            const float* p1 = b + swap;
+            const float* p2 = c - swap;
+            float w0 = pick(up, tx + ty - 1, 1 - tx - ty);
+            float w1 = pick(up, 1 - tx, tx);
+            float w2 = pick(up, 1 - ty, ty);
+            dst[i] = w0 * p0[0] + w1 * p1[0] + w2 * p2[0];
+            dst[i + 1] = w0 * p0[1] + w1 * p1[1] + w2 * p2[1];
             continue;
         }
         if (!fitted) {
             fit = fitCorners(g, nx, ny);
             fitted = true;
         }
-        if (u <= -2 || u >= 3 || v <= -2 || v >= 3) {
-            Vec p = fit.at(u, v);
-            dst[i] = p.x;
-            dst[i + 1] = p.y;
-            continue;
-        }
-        BandAxis ax = bandAxis(u, fx, nx);
-        BandAxis ay = bandAxis(v, fy, ny);
-        Vec k[2][2];  // k[local y][local x]
-        for (int b = 0; b < 2; ++b) {
-            for (int a = 0; a < 2; ++a) {
-                if (ax.line[a] >= 0 && ay.line[b] >= 0) {
-                    const float* p = g + 2 * (ax.line[a] + ay.line[b] * row);
-                    k[b][a] = {p[0], p[1]};
-                } else {
-                    k[b][a] = fit.at(ax.coord[a], ay.coord[b]);
-                }
-            }
-        }
-        float tx = ax.t, ty = ay.t;
-        Vec r;
-        if (tx + ty <= 1) {
-            r = {k[0][0].x + tx * (k[0][1].x - k[0][0].x) + ty * (k[1][0].x - k[0][0].x),
-                 k[0][0].y + tx * (k[0][1].y - k[0][0].y) + ty * (k[1][0].y - k[0][0].y)};
-        } else {
-            r = {
-                k[1][1].x + (1 - tx) * (k[1][0].x - k[1][1].x) + (1 - ty) * (k[0][1].x - k[1][1].x),
-                k[1][1].y + (1 - tx) * (k[1][0].y - k[1][1].y) +
-                    (1 - ty) * (k[0][1].y - k[1][1].y)};
-        }
-        dst[i] = r.x;
-        dst[i + 1] = r.y;
+        mapOutside(g, nx, ny, fit, u, v, fx, fy, dst + i);
     }
 }
 

@@ -111,37 +111,43 @@ float UtInterpolate::blendFloat(const Corners& c, const float* values) {
 
 namespace {
 
-// dst[j] = Σ w[c]·src[c][j] over `n` floats; the common layout (offset 0, step 2) as one flat run.
-template <int CORNERS>
-void weightedFlat(const float* const* src, const float* w, float* __restrict dst, int n) {
-    if constexpr (CORNERS == 2) {
-        const float* __restrict a = src[0];
-        const float* __restrict b = src[1];
-        float wa = w[0], wb = w[1];
-        for (int j = 0; j < n; ++j) dst[j] = wa * a[j] + wb * b[j];
-    } else if constexpr (CORNERS == 4) {
-        const float* __restrict a = src[0];
-        const float* __restrict b = src[1];
-        const float* __restrict c = src[2];
-        const float* __restrict d = src[3];
-        float wa = w[0], wb = w[1], wc = w[2], wd = w[3];
-        for (int j = 0; j < n; ++j) dst[j] = wa * a[j] + wb * b[j] + wc * c[j] + wd * d[j];
-    } else {
-        // Pairs of corners per pass keep the loads streaming without a long dependency chain.
-        const float* __restrict a = src[0];
-        const float* __restrict b = src[1];
-        const float* __restrict c = src[2];
-        const float* __restrict d = src[3];
-        float wa = w[0], wb = w[1], wc = w[2], wd = w[3];
-        for (int j = 0; j < n; ++j) dst[j] = wa * a[j] + wb * b[j] + wc * c[j] + wd * d[j];
-        for (int k = 4; k < CORNERS; k += 4) {
-            a = src[k];
-            b = src[k + 1];
-            c = src[k + 2];
-            d = src[k + 3];
-            wa = w[k], wb = w[k + 1], wc = w[k + 2], wd = w[k + 3];
-            for (int j = 0; j < n; ++j) dst[j] += wa * a[j] + wb * b[j] + wc * c[j] + wd * d[j];
+// One pass of K corners over n floats: dst[j] (+)= Σ w[k]·src[k][j]. Four floats at a time
+// in independent sums, which the compiler turns into one vector operation.
+template <int K, bool ADD>
+inline void weightedPass(const float* const* src, const float* w, float* __restrict dst, int n) {
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        float r0 = ADD ? dst[j] : 0.0f, r1 = ADD ? dst[j + 1] : 0.0f;
+        float r2 = ADD ? dst[j + 2] : 0.0f, r3 = ADD ? dst[j + 3] : 0.0f;
+        for (int k = 0; k < K; ++k) {
+            const float* __restrict s = src[k] + j;
+            float wk = w[k];
+            r0 += wk * s[0];
+            r1 += wk * s[1];
+            r2 += wk * s[2];
+            r3 += wk * s[3];
         }
+        dst[j] = r0;
+        dst[j + 1] = r1;
+        dst[j + 2] = r2;
+        dst[j + 3] = r3;
+    }
+    for (; j < n; ++j) {
+        float r = ADD ? dst[j] : 0.0f;
+        for (int k = 0; k < K; ++k) r += w[k] * src[k][j];
+        dst[j] = r;
+    }
+}
+
+// dst[j] = Σ w[c]·src[c][j] over the corners, the common layout (offset 0, step 2) taken as
+// one flat run of floats; corners go four to a pass so the loads stream.
+template <int CORNERS>
+void weightedFlat(const float* const* src, const float* w, float* dst, int n) {
+    if constexpr (CORNERS == 2) {
+        weightedPass<2, false>(src, w, dst, n);
+    } else {
+        weightedPass<4, false>(src, w, dst, n);
+        for (int k = 4; k < CORNERS; k += 4) weightedPass<4, true>(src + k, w + k, dst, n);
     }
 }
 
