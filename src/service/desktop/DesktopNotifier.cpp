@@ -1,5 +1,6 @@
 #include "service/desktop/DesktopNotifier.h"
 
+#include <gio/gio.h>
 #include <libnotify/notify.h>
 #include <sys/stat.h>
 
@@ -31,12 +32,13 @@ bool serverHasActions(GList* caps) {
 }
 
 void reapChild(GPid, gint, gpointer) {}
+
 }  // namespace
 
 DesktopNotifier::DesktopNotifier(std::string appCommand, std::string icon)
     : appCommand_(appCommand.empty() ? std::string("kiraru") : std::move(appCommand)),
       icon_(std::move(icon)) {
-    notify_init(kAppName);
+    connect();
 }
 
 DesktopNotifier::~DesktopNotifier() {
@@ -44,6 +46,7 @@ DesktopNotifier::~DesktopNotifier() {
         g_signal_handlers_disconnect_by_data(n, this);
         g_object_unref(n);
     }
+    g_clear_object(&bus_);
     notify_uninit();
 }
 
@@ -54,7 +57,30 @@ std::string DesktopNotifier::iconFor(const std::string& assetDir) {
     return "kiraru";
 }
 
+void DesktopNotifier::connect() {
+    notify_init(kAppName);
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // GLib would end the process when the session bus goes away; the service keeps ringing
+    // with sound instead and connects again at the next notification.
+    if (bus_ != nullptr) g_dbus_connection_set_exit_on_close(bus_, FALSE);
+}
+
+void DesktopNotifier::reconnectIfClosed() {
+    if (bus_ != nullptr && !g_dbus_connection_is_closed(bus_)) return;
+    // The notifications shown over the old connection can no longer report their action.
+    for (NotifyNotification* n : live_) {
+        g_signal_handlers_disconnect_by_data(n, this);
+        g_object_unref(n);
+    }
+    live_.clear();
+    // libnotify keeps its connection until uninit: a closed bus needs a new one.
+    g_clear_object(&bus_);
+    notify_uninit();
+    connect();
+}
+
 bool DesktopNotifier::show(const Alert& alert) {
+    reconnectIfClosed();
     GList* caps = notify_get_server_caps();
     if (caps == nullptr) {
         if (!failing_) {

@@ -6,8 +6,9 @@
 // for an alarm, normal for a missed one; a "default" action that starts the app. The server's
 // capabilities are asked at every notification (rings are rare and the server may have been
 // replaced). No server: show() returns false, the problem is logged once, and every later
-// notification tries again.
+// notification tries again; when the session bus itself went away, over a new connection.
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <sys/types.h>
 
@@ -41,11 +42,14 @@ class DesktopNotifier final : public Notifier {
     static void onAction(NotifyNotification* n, char* action, gpointer self);
     static void onClosed(NotifyNotification* n, gpointer self);
     void openApp();
+    void connect();
+    void reconnectIfClosed();
     void forget(NotifyNotification* n);
 
     std::string appCommand_;
     std::string icon_;
     bool failing_ = false;
+    GDBusConnection* bus_ = nullptr;  // libnotify's session bus, watched for closing
     // Kept alive until closed so that their action can still reach us.
     std::vector<NotifyNotification*> live_;
 };

@@ -186,3 +186,63 @@ TEST_F(AlarmdTest, TheNotificationsActionOpensTheAppWithoutAShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session bus at a fixed address (so that it can come back there) with the recorder on it.
+struct FixedBus {
+    Process daemon, recorder;
+    bool start(const std::string& socketPath, const std::string& records, const std::string& dir) {
+        const std::string addressFile = dir + "/address";
+        std::filesystem::remove(addressFile);
+        std::filesystem::remove(dir + "/ready");
+        if (!daemon.start({"dbus-daemon", "--session", "--address=unix:path=" + socketPath,
+                           "--nofork", "--print-address=1"},
+                          {}, addressFile, dir + "/dbus.err")) {
+            return false;
+        }
+        if (!e2e::waitUntil([&] { return !e2e::readFile(addressFile).empty(); }, 10)) return false;
+        std::string address = e2e::readFile(addressFile);
+        address.erase(address.find('\n'));
+        return recorder.start({"/usr/bin/python3", RECORDER_SCRIPT, records, dir + "/ready"},
+                              {{"DBUS_SESSION_BUS_ADDRESS", address}}, dir + "/rec.out",
+                              dir + "/rec.err") &&
+               e2e::waitUntil([&] { return std::filesystem::exists(dir + "/ready"); }, 10);
+    }
+    void stop() {
+        recorder.kill(SIGTERM);
+        daemon.kill(SIGTERM);
+    }
+};
+
+TEST_F(AlarmdTest, WhenTheSessionBusGoesAwayItKeepsRingingAndUsesTheBusOnceItIsBack) {
+    // The socket path must be short; the build tree may be deep.
+    char tmpl[] = "/tmp/kiraru-bus-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string socketDir = tmpl;
+    const std::string socket = socketDir + "/bus";
+    FixedBus fixed;
+    ASSERT_TRUE(fixed.start(socket, records, dir.str())) << e2e::readFile(dir / "dbus.err");
+    busAddress = "unix:path=" + socket;
+    Process& service = startService();
+
+    repost({{1, now() + 1, "before", "voice/wake.wav"}});
+    ASSERT_EQ(waitShown(1, 6).size(), 1u);
+
+    fixed.stop();
+    repost({{2, now() + 1, "no bus", "voice/wake.wav"}});
+    EXPECT_TRUE(waitLog("rang notification 2", 6)) << e2e::readFile(log);
+    EXPECT_EQ(logCount("sound voice/wake.wav: played"), 2u);
+    EXPECT_TRUE(service.running()) << "the service outlives its session bus";
+
+    ASSERT_TRUE(fixed.start(socket, records, dir.str()));
+    const std::int64_t t = now();
+    repost({{3, t + 1, "bus is back", "voice/wake.wav"}});
+    std::vector<Shown> shown = waitShown(2, 6);
+    ASSERT_EQ(shown.size(), 2u);
+    expectAlarm(shown[1], "bus is back", static_cast<double>(t + 1));
+    fixed.stop();
+    std::filesystem::remove_all(socketDir);
+}
+
+}  // namespace
