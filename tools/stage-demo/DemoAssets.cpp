@@ -120,7 +120,7 @@ bool writeDemoAssets(const std::string& folder) {
                   roundedRect(520, 70, {255, 255, 255, 255}, {180, 180, 190, 255}, 24));
     ok &= savePng(img + "sheet.png", sheet());
     ok &= writeTone(root / kEffectSound, 0.15, 880);
-    ok &= writeTone(root / kVoiceSound, 1.5, 440);
+    ok &= writeTone(root / kVoiceSound, 3.0, 440);
     return ok;
 }
 
