@@ -7,6 +7,7 @@ int runInfo(int argc, char** argv, std::FILE* out);
 int runDump(int argc, char** argv, std::FILE* out);
 int runBuild(int argc, char** argv, std::FILE* out);
 int runPoints(int argc, char** argv, std::FILE* out);
+int runMotion(int argc, char** argv, std::FILE* out);
 
 // One line per subcommand.
 const Command COMMANDS[] = {
@@ -24,6 +25,9 @@ const Command COMMANDS[] = {
     {"points", "MODEL.moc [--param ID=VALUE]... [--part-opacity ID=VALUE]...",
      "set parameters and part opacities, run one update; print every mesh's and deformer's "
      "state and the painting order", runPoints},
+    {"motion", "FILE.mtn [--at MS] [--range ID=MIN:MAX]...",
+     "print the settings and lines read from FILE.mtn; with --at, also the parameters after "
+     "playing it MS milliseconds through a motion queue", runMotion},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
