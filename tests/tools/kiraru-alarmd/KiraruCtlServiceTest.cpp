@@ -71,6 +71,33 @@ TEST_F(AlarmdTest, AnAlarmSetWithKiraruCtlRingsAtItsMinuteWithItsVoiceLineAndVoi
     EXPECT_EQ(spoolRows().size(), 7u) << "the snooze a minute later still waits";
 }
 
+TEST_F(AlarmdTest, ARescheduleByKiraruCtlWhileTheServiceSleepsMovesTheAlarm) {
+    startBus();
+    const ShiftedClock clock = shiftedClock(kLead);
+    const std::string appNow = std::to_string(clock.minute - kLead);
+    // Set for ten minutes later first; the service sleeps towards that.
+    const ShiftedClock later{clock.minute + 600, clock.offset};
+    ASSERT_EQ(ctl({"--now", appNow, "alarm", "set", later.hhmm(), "--days", "daily"}).status, 0);
+    ASSERT_EQ(spoolRows().at(0).fireAt, later.minute);
+    startService({"--clock-offset", std::to_string(clock.offset)});
+
+    // The stored alarm moved to the coming minute, then re-posted as the app's timer does.
+    const int hour = static_cast<int>(clock.minute / 3600 % 24);
+    const int minute = static_cast<int>(clock.minute / 60 % 60);
+    ASSERT_EQ(ctl({"set", "alarm_hour", std::to_string(hour), "--type", "int"}).status, 0);
+    ASSERT_EQ(ctl({"set", "alarm_min", std::to_string(minute), "--type", "int"}).status, 0);
+    CtlResult r = ctl({"--now", appNow, "reschedule"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(spoolRows().at(0).fireAt, clock.minute);
+    const std::string message = spoolRows().at(0).message;
+
+    std::vector<Shown> shown = waitShown(1, 8);
+    ASSERT_EQ(shown.size(), 1u);
+    expectAlarm(shown[0], message, static_cast<double>(clock.realFire()));
+    // Nothing rang for the old time, which is no longer in the spool.
+    for (const SpooledNotification& n : spoolRows()) EXPECT_NE(n.fireAt, later.minute);
+}
+
 TEST_F(AlarmdTest, AScheduleMessageWithMarkupFromKiraruCtlArrivesUnchanged) {
     startBus();  // a server that reads markup
     const ShiftedClock clock = shiftedClock(kLead);
