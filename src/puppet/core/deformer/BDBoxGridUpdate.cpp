@@ -1,8 +1,7 @@
 // The warp deformer at run time: its grid blended over the pivots, carried into the parent's
 // space, and the mapping of the unit square (and the plane around it) onto the grid.
 
-#include <bit>
-#include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "puppet/core/context/ModelContext.h"
@@ -78,13 +77,6 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* base) {
 }
 
 namespace {
-
-// whenTrue or whenFalse, without a branch.
-inline float pick(bool condition, float whenTrue, float whenFalse) {
-    uint32_t mask = 0u - uint32_t(condition);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(whenTrue) & mask) |
-                                (std::bit_cast<uint32_t>(whenFalse) & ~mask));
-}
 
 struct Vec {
     float x, y;
@@ -175,18 +167,18 @@ BandAxis bandAxis(float u, float f, int n) {
 
 }  // namespace
 
-void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* src, float* dst,
-                                int numPoints, int ptOffset, int ptStep) {
-    auto* context = static_cast<BDBoxGridContext*>(base);
-    const float* g =
-        context->transformedPoints ? context->transformedPoints : context->blendedPoints;
-    const int nx = divX, ny = divY, row = divX + 1;
-    const float fnx = float(nx), fny = float(ny);
+namespace {
+
+// One point: inside the grid by its cell's triangles, otherwise by mapOutside (the affine fit
+// made on the first point that needs it).
+struct GridMap {
+    const float* g;
+    int nx, ny, row;
+    float fnx, fny;
     bool fitted = false;
     AffineFit fit{};
-    int end = numPoints * ptStep;
-    for (int i = ptOffset; i < end; i += ptStep) {
-        float u = src[i], v = src[i + 1];
+
+    void point(float u, float v, float* out) {
         float fx = u * fnx, fy = v * fny;
         if (fx >= 0 && fx < fnx && fy >= 0 && fy < fny) {
             int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
@@ -195,27 +187,91 @@ void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* 
             const float* b = a + 2;
             const float* c = a + 2 * row;
             // Split along the diagonal B-C: below it (1 - tx - ty)·A + tx·B + ty·C, above it
-            // (tx + ty - 1)·D + (1 - tx)·C + (1 - ty)·B. Chosen by masks, not by a branch:
-            // which side a point falls on is not predictable.
+            // (tx + ty - 1)·D + (1 - tx)·C + (1 - ty)·B. The side is chosen by arithmetic, not
+            // by a branch (which side a point falls on is not predictable): with s 0 below and
+            // 1 above, the weights of B-or-C are |s - tx| and |s - ty|.
             bool up = tx + ty >= 1;
+            float side = up ? 1.0f : 0.0f;
             int corner = (2 * row + 2) & -int(up);  // A or D
             int swap = (2 * row - 2) & -int(up);    // B then C, or C then B
             const float* p0 = a + corner;
             const float* p1 = b + swap;
             const float* p2 = c - swap;
-            float w0 = pick(up, tx + ty - 1, 1 - tx - ty);
-            float w1 = pick(up, 1 - tx, tx);
-            float w2 = pick(up, 1 - ty, ty);
-            dst[i] = w0 * p0[0] + w1 * p1[0] + w2 * p2[0];
-            dst[i + 1] = w0 * p0[1] + w1 * p1[1] + w2 * p2[1];
-            continue;
+            float w1 = std::fabs(side - tx);
+            float w2 = std::fabs(side - ty);
+            float w0 = 1 - w1 - w2;
+            out[0] = w0 * p0[0] + w1 * p1[0] + w2 * p2[0];
+            out[1] = w0 * p0[1] + w1 * p1[1] + w2 * p2[1];
+            return;
         }
         if (!fitted) {
             fit = fitCorners(g, nx, ny);
             fitted = true;
         }
-        mapOutside(g, nx, ny, fit, u, v, fx, fy, dst + i);
+        mapOutside(g, nx, ny, fit, u, v, fx, fy, out);
     }
+};
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+// Four points at a time when all four lie inside the grid: the same arithmetic as
+// GridMap::point lane by lane, with only the corner loads done one lane at a time. Returns
+// false (writing nothing) when a point lies outside.
+inline bool fourInside(const GridMap& m, const float* src, float* dst) {
+    F4 u = {src[0], src[2], src[4], src[6]};
+    F4 v = {src[1], src[3], src[5], src[7]};
+    F4 fx = u * m.fnx, fy = v * m.fny;
+    I4 inside = (fx >= 0) & (fx < m.fnx) & (fy >= 0) & (fy < m.fny);
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) return false;
+    I4 ix = __builtin_convertvector(fx, I4), iy = __builtin_convertvector(fy, I4);
+    F4 tx = fx - __builtin_convertvector(ix, F4), ty = fy - __builtin_convertvector(iy, F4);
+    I4 up = (tx + ty) >= 1;  // -1 or 0
+    F4 side = __builtin_convertvector(-up, F4);
+    I4 absMask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    F4 w1 = (F4)((I4)(side - tx) & absMask);
+    F4 w2 = (F4)((I4)(side - ty) & absMask);
+    F4 w0 = 1 - w1 - w2;
+    I4 a = 2 * (ix + iy * m.row);
+    I4 corner = (2 * m.row + 2) & up;
+    I4 swap = (2 * m.row - 2) & up;
+    I4 k0 = a + corner, k1 = a + 2 + swap, k2 = a + 2 * m.row - swap;
+    const float* g = m.g;
+    F4 x0 = {g[k0[0]], g[k0[1]], g[k0[2]], g[k0[3]]};
+    F4 y0 = {g[k0[0] + 1], g[k0[1] + 1], g[k0[2] + 1], g[k0[3] + 1]};
+    F4 x1 = {g[k1[0]], g[k1[1]], g[k1[2]], g[k1[3]]};
+    F4 y1 = {g[k1[0] + 1], g[k1[1] + 1], g[k1[2] + 1], g[k1[3] + 1]};
+    F4 x2 = {g[k2[0]], g[k2[1]], g[k2[2]], g[k2[3]]};
+    F4 y2 = {g[k2[0] + 1], g[k2[1] + 1], g[k2[2] + 1], g[k2[3] + 1]};
+    F4 x = w0 * x0 + w1 * x1 + w2 * x2;
+    F4 y = w0 * y0 + w1 * y1 + w2 * y2;
+    for (int l = 0; l < 4; ++l) {
+        dst[2 * l] = x[l];
+        dst[2 * l + 1] = y[l];
+    }
+    return true;
+}
+
+}  // namespace
+
+void BDBoxGrid::transformPoints(ModelContext&, IBaseContext* base, const float* src, float* dst,
+                                int numPoints, int ptOffset, int ptStep) {
+    auto* context = static_cast<BDBoxGridContext*>(base);
+    GridMap m{context->transformedPoints ? context->transformedPoints : context->blendedPoints,
+              divX,
+              divY,
+              divX + 1,
+              float(divX),
+              float(divY)};
+    int end = numPoints * ptStep;
+    int i = ptOffset;
+    if (ptStep == 2) {
+        for (; i + 8 <= end; i += 8) {
+            if (fourInside(m, src + i, dst + i)) continue;
+            for (int k = 0; k < 8; k += 2) m.point(src[i + k], src[i + k + 1], dst + i + k);
+        }
+    }
+    for (; i < end; i += ptStep) m.point(src[i], src[i + 1], dst + i);
 }
 
 }  // namespace puppet
