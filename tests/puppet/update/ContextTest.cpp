@@ -174,6 +174,9 @@ TEST_F(ContextTest, PaintingOrderByDrawOrderThenModelOrder) {
         {{499, 500}, {"A", "B"}},
         {{500, 400, 500}, {"B", "A", "C"}},
         {{600, 500, 400, 500}, {"C", "B", "D", "A"}},
+        // Orders far apart (no bucket per order): the same rule. Last, as the widened range
+        // stays with the process.
+        {{100000, -100000, 100000, 0}, {"B", "D", "A", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(list(c.orders));

@@ -1,5 +1,6 @@
 #include "puppet/core/context/ModelContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -181,9 +182,14 @@ void ModelContext::update() {
         }
     }
 
+    // Draw-order buckets span every order seen in the models loaded so far. A file whose
+    // orders lie far apart would make that span huge (memory and a pass over it each frame),
+    // so beyond MAX_ORDER_BUCKETS the buckets are the distinct orders of this update instead,
+    // found by a stable sort: the same painting order either way.
     int minOrder = IDrawData::totalMinOrder;
-    int orders = IDrawData::totalMaxOrder - minOrder + 1;
-    if (orders < 1) orders = 1;
+    int64_t span = int64_t(IDrawData::totalMaxOrder) - minOrder + 1;
+    bool bucketed = span >= 1 && span <= MAX_ORDER_BUCKETS;
+    int orders = bucketed ? int(span) : 1;
     int meshes = meshList->size();
     firstMeshOfOrder->assign(orders, NO_MESH);
     lastMeshOfOrder->assign(orders, NO_MESH);
@@ -206,6 +212,7 @@ void ModelContext::update() {
         IDrawContext* c = (*meshContexts)[i];
         m->setupInterpolate(*this, c);
         m->setupTransform(*this, c);
+        if (!bucketed) continue;
         // Orders come from the model's own per-combination values, which the loader folded
         // into the global range; a hand-built model may not have been, so stay in the buckets.
         int k = c->drawOrder - minOrder;
@@ -219,9 +226,43 @@ void ModelContext::update() {
         }
         last[k] = index;
     }
+    if (!bucketed) chainByDistinctOrders();
 
     if (params > 0) std::memset(paramUpdated->getPtr(), 0, size_t(paramUpdated->size()));
     setupPending = false;
+}
+
+void ModelContext::chainByDistinctOrders() {
+    int meshes = meshList->size();
+    std::vector<int> sorted(static_cast<size_t>(meshes));
+    for (int i = 0; i < meshes; ++i) sorted[size_t(i)] = i;
+    std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) {
+        return (*meshContexts)[a]->drawOrder < (*meshContexts)[b]->drawOrder;
+    });
+    int distinct = 0;
+    for (int i = 0; i < meshes; ++i) {
+        if (i == 0 || (*meshContexts)[sorted[size_t(i)]]->drawOrder !=
+                          (*meshContexts)[sorted[size_t(i - 1)]]->drawOrder) {
+            ++distinct;
+        }
+    }
+    firstMeshOfOrder->assign(distinct, NO_MESH);
+    lastMeshOfOrder->assign(distinct, NO_MESH);
+    unsigned short* first = firstMeshOfOrder->getPtr();
+    unsigned short* last = lastMeshOfOrder->getPtr();
+    unsigned short* next = nextMeshOfSameOrder->getPtr();
+    int k = -1;
+    for (int i = 0; i < meshes; ++i) {
+        int mesh = sorted[size_t(i)];
+        auto index = static_cast<unsigned short>(mesh);
+        if (i == 0 ||
+            (*meshContexts)[mesh]->drawOrder != (*meshContexts)[sorted[size_t(i - 1)]]->drawOrder) {
+            first[++k] = index;
+        } else {
+            next[last[k]] = index;
+        }
+        last[k] = index;
+    }
 }
 
 void ModelContext::deviceLost() {

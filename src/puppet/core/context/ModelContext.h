@@ -32,6 +32,8 @@ class PartsDataID;
 class ModelContext : public RtObject {
   public:
     static constexpr unsigned short NO_MESH = 0xFFFF;
+    // Widest span of draw orders kept as one bucket per order.
+    static constexpr int MAX_ORDER_BUCKETS = 1 << 16;
 
     explicit ModelContext(APuppetModel* model);
     ~ModelContext() override;
@@ -106,6 +108,8 @@ class ModelContext : public RtObject {
 
   private:
     void createLists();
+    // The draw-order lists from the distinct orders of this update (stable in model order).
+    void chainByDistinctOrders();
     void orderDeformers(RtVector<IBaseData*>& pending, RtVector<IBaseContext*>& pendingContexts);
 
     APuppetModel* owner;

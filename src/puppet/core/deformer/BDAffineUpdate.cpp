@@ -165,7 +165,18 @@ void BDAffine::transformPoints(ModelContext&, IBaseContext* base, const float* s
     float m10 = sinR * s * mx, m11 = cosR * s * my;
     float ox = f.originX, oy = f.originY;
     int end = numPoints * ptStep;
-    for (int i = ptOffset; i < end; i += ptStep) {
+    int i = ptOffset;
+    if (ptStep == 2) {
+        // Two points per step in independent sums, which the compiler pairs into vector code.
+        for (; i + 4 <= end; i += 4) {
+            float x0 = src[i], y0 = src[i + 1], x1 = src[i + 2], y1 = src[i + 3];
+            dst[i] = m00 * x0 + m01 * y0 + ox;
+            dst[i + 1] = m10 * x0 + m11 * y0 + oy;
+            dst[i + 2] = m00 * x1 + m01 * y1 + ox;
+            dst[i + 3] = m10 * x1 + m11 * y1 + oy;
+        }
+    }
+    for (; i < end; i += ptStep) {
         float x = src[i], y = src[i + 1];
         dst[i] = m00 * x + m01 * y + ox;
         dst[i + 1] = m10 * x + m11 * y + oy;
