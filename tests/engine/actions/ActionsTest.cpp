@@ -96,8 +96,13 @@ TEST_F(ActionsTest, SequencesCallBackOnTimeAndRemoveTheirNode) {
     };
     Node* probe = root->addChild(std::make_unique<Probe>(&removed));
     const uint64_t start = director->getFrameCount();
+    int opacityAtEnd = -1;
+    auto fadeDone = [&] {
+        mark();
+        opacityAtEnd = probe->getOpacity();
+    };
     runAction(probe, sequence(CallFunc::create(mark), DelayTime::create(0.5f),
-                              CallFunc::create(mark), fadeOut(0.25f), CallFunc::create(mark),
+                              CallFunc::create(mark), fadeOut(0.25f), CallFunc::create(fadeDone),
                               RemoveSelf::create(), CallFunc::create(mark)));
     frames(44);
     ASSERT_EQ(calls.size(), 2u);
@@ -107,7 +112,7 @@ TEST_F(ActionsTest, SequencesCallBackOnTimeAndRemoveTheirNode) {
     frames(1);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[2], start + 45);  // 0.75 s: the fade ended, then the node left
-    EXPECT_EQ(probe->getOpacity(), 0);
+    EXPECT_EQ(opacityAtEnd, 0);
     EXPECT_TRUE(removed);  // destroyed at the end of that frame
     frames(5);             // nothing dangles
 }

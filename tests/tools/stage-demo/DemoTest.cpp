@@ -44,6 +44,8 @@ class DemoShot : public ::testing::Test {
         shot = stage::image::loadPng(file.string(), &error);
         ASSERT_FALSE(shot.empty()) << error;
     }
+    // Every check fails, not skips, when the demo drew nothing.
+    void SetUp() override { ASSERT_FALSE(shot.empty()) << "no screenshot"; }
 
     // How many pixels of the design box [x0, x1) x [y0, y1) (y up) are near colour c.
     static int count(float x0, float y0, float x1, float y1, const unsigned char* c, int tol = 30) {
