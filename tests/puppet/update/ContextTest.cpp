@@ -124,6 +124,8 @@ TEST_F(ContextTest, OutsideRangeParentsHideTheirDescendants) {
         {0.5f, false, {"ON_R", "ON_W", "FREE"}},
         {3, true, {"FREE"}},
         {0.25f, false, {"ON_R", "ON_W", "FREE"}},
+        // Only R changes: the unchanged warp and mesh below it are mapped again.
+        {0.75f, false, {"ON_R", "ON_W", "FREE"}},
     };
     ModelContext& ctx = *m->getModelContext();
     for (const Case& c : cases) {
@@ -135,9 +137,11 @@ TEST_F(ContextTest, OutsideRangeParentsHideTheirDescendants) {
         EXPECT_FALSE(ctx.getBaseContext(1)->outsideRange);
         EXPECT_EQ(meshContext(m, "ON_W")->available, !c.outside);
         EXPECT_EQ(paintOrder(m), c.painted);
+        // R's origin is at 10·X: the mesh's first point (0, 0) of the warp lands there.
+        if (!c.outside) {
+            EXPECT_FLOAT_EQ(points(m, "ON_W")[0], 10 * c.x);
+        }
     }
-    // Back inside, the points are mapped again: R's origin moved to 2.5.
-    EXPECT_FLOAT_EQ(points(m, "ON_W")[0], 2.5f);
 }
 
 TEST_F(ContextTest, MeshesOutsideTheirPivotsAreSkipped) {
