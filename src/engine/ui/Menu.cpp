@@ -6,7 +6,9 @@
 
 namespace stage {
 
-Menu::Menu() = default;
+Menu::Menu() {
+    setCascadeColorEnabled(true);
+}
 
 Menu::~Menu() {
     if (listener_) {

@@ -6,6 +6,8 @@ namespace stage {
 
 MenuItem::MenuItem() {
     setAnchorPoint({0.5f, 0.5f});
+    // A tinted button tints its pictures (the weekday buttons turn grey or white).
+    setCascadeColorEnabled(true);
 }
 
 void MenuItem::activate() {

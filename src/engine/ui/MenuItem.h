@@ -7,7 +7,7 @@
 //
 // MenuItemImage shows one of three images: normal, selected (pressed) and disabled (the normal
 // image when none was given). Each can be swapped at run time; the content size follows the
-// normal image.
+// normal image. setColor() tints the pictures.
 
 #include <functional>
 #include <memory>

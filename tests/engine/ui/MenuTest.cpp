@@ -105,6 +105,11 @@ TEST_F(MenuTest, ImagesSwapAtRunTimeAndShowInTheDump) {
     item->setEnabled(true);
     frames(1);
     EXPECT_EQ(pixels().at(160, 240), (Color4B{200, 0, 0, 255}));
+    item->setColor({127, 255, 0});  // a tint reaches the picture
+    frames(1);
+    const Color4B tinted = pixels().at(160, 240);
+    EXPECT_NEAR(tinted.r, 200 * 127 / 255, 1);
+    EXPECT_EQ(tinted.g, 0);
     // The bigger picture is hit over its whole size.
     tap(255, 275);
     EXPECT_EQ(taps, 1);
