@@ -19,6 +19,8 @@ class DDTextureContext : public IDrawContext {
     float* transformedPoints = nullptr;  // only with a parent
     // The points drawing uses this frame.
     float* drawPoints = nullptr;
+    // This update's points were already mapped through the parent while they were blended.
+    bool pointsMapped = false;
     // Updates in a row without a parameter change (saturates at 255).
     uint8_t unchangedFrames = 0;
 };

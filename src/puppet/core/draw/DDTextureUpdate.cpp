@@ -44,6 +44,23 @@ IDrawContext* DDTexture::init(ModelContext& ctx) {
     return context;
 }
 
+namespace {
+
+// The parent deformer when it can map this update's points: found, available, inside its range.
+bool mappableParent(const DDTexture& mesh, ModelContext& ctx, DDTextureContext* context,
+                    IBaseData** parent, IBaseContext** parentContext) {
+    if (!mesh.needTransform()) return false;
+    if (context->parentDeformerIndex == -2)
+        context->parentDeformerIndex = ctx.getBaseDataIndex(mesh.parentDeformerID);
+    int index = context->parentDeformerIndex;
+    if (index < 0) return false;
+    *parent = ctx.getBaseData(index);
+    *parentContext = ctx.getBaseContext(index);
+    return *parent && (*parentContext)->available && !(*parentContext)->outsideRange;
+}
+
+}  // namespace
+
 void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* base) {
     auto* context = static_cast<DDTextureContext*>(base);
     if (pivotManager->checkParamUpdated(ctx)) {
@@ -59,8 +76,24 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* base) {
     context->drawOrder = UtInterpolate::blendInt(c, ordersPerCombination->getPtr());
     if (outside) return;
     context->blendedOpacity = UtInterpolate::blendFloat(c, opacityPerCombination->getPtr());
-    UtInterpolate::blendPoints(c, numPoints, pointsPerCombination->getPtr(), context->blendedPoints,
-                               0, 2);
+    float* const* shapes = pointsPerCombination->getPtr();
+    IBaseData* parent = nullptr;
+    IBaseContext* q = nullptr;
+    if (!mappableParent(*this, ctx, context, &parent, &q)) {
+        UtInterpolate::blendPoints(c, numPoints, shapes, context->blendedPoints, 0, 2);
+        return;
+    }
+    // Blend and map stretch by stretch: the mapping's arithmetic then runs while the next
+    // stretch of key shapes streams in, instead of after all of them.
+    constexpr int STRETCH = 128;
+    for (int first = 0; first < numPoints; first += STRETCH) {
+        int count = numPoints - first < STRETCH ? numPoints - first : STRETCH;
+        float* blended = context->blendedPoints + 2 * first;
+        UtInterpolate::blendPointRange(c, shapes, first, count, blended);
+        parent->transformPoints(ctx, q, blended, context->transformedPoints + 2 * first, count, 0,
+                                2);
+    }
+    context->pointsMapped = true;
 }
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* base) {
@@ -81,7 +114,9 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* base) {
                 context->available = false;
             } else {
                 // Points already mapped stay valid while neither they nor the mapping changed.
-                if (context->unchangedFrames == 0 || q->mappingChanged || !context->available) {
+                bool stale =
+                    context->unchangedFrames == 0 || q->mappingChanged || !context->available;
+                if (stale && !context->pointsMapped) {
                     parent->transformPoints(ctx, q, context->blendedPoints,
                                             context->transformedPoints, numPoints, 0, 2);
                 }
@@ -90,6 +125,7 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* base) {
             context->baseOpacity = q->combinedOpacity;
         }
     }
+    context->pointsMapped = false;
     context->drawPoints = needTransform() ? context->transformedPoints : context->blendedPoints;
 }
 

@@ -201,6 +201,19 @@ void UtInterpolate::blendPoints(const Corners& c, int numPoints, float* const* p
     }
 }
 
+void UtInterpolate::blendPointRange(const Corners& c, float* const* pointsPerCombination, int first,
+                                    int count, float* dst) {
+    if (count <= 0) return;
+    const float* shifted[PivotManager::MAX_CORNERS];
+    int corners = 1 << c.count;
+    for (int i = 0; i < corners; ++i) shifted[i] = pointsPerCombination[c.table[i]] + 2 * first;
+    // The shifted arrays in corner order, blended through an identity table.
+    unsigned short identity[PivotManager::MAX_CORNERS + 1];
+    for (int i = 0; i < corners; ++i) identity[i] = static_cast<unsigned short>(i);
+    Corners direct{identity, c.factors, c.count};
+    blendPoints(direct, count, const_cast<float* const*>(shifted), dst, 0, 2);
+}
+
 int UtInterpolate::interpolateInt(ModelContext& ctx, PivotManager& pivots, bool* outsideRange,
                                   RtVector<int>& values) {
     return blendInt(findCorners(ctx, pivots, outsideRange), values.getPtr());

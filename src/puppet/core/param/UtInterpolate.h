@@ -40,6 +40,11 @@ class UtInterpolate {
     static void blendPoints(const Corners& c, int numPoints, float* const* pointsPerCombination,
                             float* dst, int ptOffset, int ptStep);
 
+    // Points first .. first + count - 1 of the flat layout (offset 0, step 2) into dst, which
+    // points at the first of them: lets a caller map each stretch while it is still in cache.
+    static void blendPointRange(const Corners& c, float* const* pointsPerCombination, int first,
+                                int count, float* dst);
+
     // The weight of every corner: the product over the factors of t (bit set) or 1 - t.
     static void cornerWeights(const Corners& c, float* weights);
 };
