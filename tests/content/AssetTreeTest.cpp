@@ -109,6 +109,9 @@ TEST(AssetTree, PicturesHaveTheSizesTheScreensCutThemTo) {
     // The corner figure is cut into four 320 x 320 frames side by side; the fortune's animal
     // pictures share one size so they sit alike on the card.
     EXPECT_EQ(pngSize(kAssets / "img/9010_boss_tiled.png"), std::make_pair(1280u, 320u));
+    // The level-up banner is centred 220 r from the left edge at scale 1.15 r: wider than
+    // 2 * 220 / 1.15 pixels and its start is cut off by the screen edge.
+    EXPECT_LE(pngSize(kAssets / "img/1004_lv_up.png").first * 1.15, 2 * 220.0);
     const auto first = pngSize(kAssets / "chara/chara_001.png");
     EXPECT_GT(first.first, 0u);
     for (int i = 2; i <= 61; ++i) {
