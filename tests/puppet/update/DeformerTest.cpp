@@ -159,3 +159,66 @@ TEST_F(DeformerTest, ScalesAndOpacitiesAccumulateDownTheChain) {
 
 }  // namespace
 }  // namespace puppet::test
+
+namespace puppet::test {
+namespace {
+
+// A mesh larger than one stretch of the blend-and-map pass: every point blended and mapped.
+TEST_F(DeformerTest, LargeMeshesAreBlendedAndMappedThroughout) {
+    const int n = 300;
+    std::vector<double> low, high;
+    for (int i = 0; i < n; ++i) {
+        low.insert(low.end(), {double(i), 0});
+        high.insert(high.end(), {double(i), 2.0 * i});
+    }
+    APuppetModel* m = load(modelJson(
+        param("X", 0, 1),
+        {partJson("P", {rotation("R", nullptr, R"({"origin": [100, 50], "rotation": 90})")},
+                  {meshJson("BIG", "R", "[" + pivot("X", {0, 1}) + "]", {low, high})})}));
+    m->setParamFloat("X", 0.5f);
+    m->update();
+    std::vector<float> got = points(m, "BIG");
+    ASSERT_EQ(got.size(), size_t(2 * n));
+    for (int i = 0; i < n; ++i) {
+        // blended (i, i), turned by 90° around (100, 50)
+        ASSERT_NEAR(got[size_t(2 * i)], 100 - i, 1e-3) << i;
+        ASSERT_NEAR(got[size_t(2 * i + 1)], 50 + i, 1e-3) << i;
+    }
+}
+
+// Warp mapping four points at a time must agree with the rule point by point, also where one
+// point of a group lies outside the grid.
+TEST_F(DeformerTest, LargeMeshesOnWarpsFollowTheCellRule) {
+    // 2×1 cells, the right cell's top-right point raised.
+    std::vector<double> grid = {0, 0, 10, 0, 20, 0, 0, 10, 10, 10, 20, 14};
+    auto expected = [&](double u, double v) {
+        double fx = u * 2, fy = v;
+        int ix = int(fx), iy = int(fy);
+        double tx = fx - ix, ty = fy - iy;
+        auto at = [&](int x, int y, int k) { return grid[size_t(2 * (x + y * 3) + k)]; };
+        std::vector<double> out(2);
+        for (int k = 0; k < 2; ++k) {
+            out[size_t(k)] = tx + ty < 1
+                                 ? (1 - tx - ty) * at(ix, iy, k) + tx * at(ix + 1, iy, k) +
+                                       ty * at(ix, iy + 1, k)
+                                 : (tx + ty - 1) * at(ix + 1, iy + 1, k) +
+                                       (1 - tx) * at(ix, iy + 1, k) + (1 - ty) * at(ix + 1, iy, k);
+        }
+        return out;
+    };
+    std::vector<double> pts;
+    for (int i = 0; i < 101; ++i) pts.insert(pts.end(), {(i % 97) / 97.0, (i % 13) / 13.5});
+    pts[2 * 50] = 1.5;  // one point of a group in the band: (1.5, v) is 15 + 5·(v-dependent)
+    std::vector<float> got = mapped({warp("W", nullptr, 2, 1, grid)}, "W", pts);
+    for (int i = 0; i < 101; ++i) {
+        if (i == 50) continue;
+        std::vector<double> want = expected(pts[size_t(2 * i)], pts[size_t(2 * i + 1)]);
+        ASSERT_NEAR(got[size_t(2 * i)], want[0], 1e-4) << i;
+        ASSERT_NEAR(got[size_t(2 * i + 1)], want[1], 1e-4) << i;
+    }
+    // The band point is written too, beyond the grid's right border.
+    EXPECT_GT(got[2 * 50], 20.0f);
+}
+
+}  // namespace
+}  // namespace puppet::test
