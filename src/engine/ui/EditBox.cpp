@@ -8,6 +8,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Scissor.h"
 
 namespace stage {
 
@@ -70,6 +71,11 @@ EditBox::EditBox(Size size, const std::string& backgroundImage) : size_(size) {
     line->setTextureRect({0, 0, 1, 2});
     line->setAnchorPoint({0, 0});
     underline_ = addChild(std::move(line), 1);
+    auto caret = Sprite::create();
+    caret->setTextureRect({0, 0, 2, 1});
+    caret->setAnchorPoint({0, 0.5f});
+    caret->setVisible(false);
+    caret_ = addChild(std::move(caret), 2);
     refresh();
 }
 
@@ -96,6 +102,7 @@ void EditBox::setFontColor(Color4B color) {
     textLabel_->setTextColor(color);
     compositionLabel_->setTextColor(color);
     underline_->setColor({color.r, color.g, color.b});
+    caret_->setColor({color.r, color.g, color.b});
 }
 
 void EditBox::setPlaceHolder(const std::string& text) {
@@ -134,6 +141,9 @@ void EditBox::refresh() {
     placeholderLabel_->setString(placeholder_);
     placeholderLabel_->setPosition(kInset, mid);
     placeholderLabel_->setVisible(text_.empty() && composition_.empty());
+    const float lineHeight = std::max(textLabel_->getStyle().size * 1.2f, 4.0f);
+    caret_->setTextureRect({0, 0, 2, lineHeight});
+    caret_->setPosition(textRight + comp.width, mid);
 }
 
 bool EditBox::isFocused() const {
@@ -147,12 +157,16 @@ void EditBox::openKeyboard() {
     if (auto* other = dynamic_cast<EditBox*>(d->getTextInputTarget())) other->closeKeyboard();
     d->setTextInputTarget(this);
     placeImeWindow();
+    caret_->setVisible(true);
+    schedule([this](float) { caret_->setVisible(!caret_->isVisible()); }, 0.5f, "caret");
 }
 
 void EditBox::closeKeyboard() {
     Director* d = Director::getInstance();
     if (!d || !isFocused()) return;
     d->setTextInputTarget(nullptr);
+    unschedule("caret");
+    caret_->setVisible(false);
     if (!composition_.empty()) {
         composition_.clear();  // an unfinished composition is abandoned, as the IME does
         refresh();
@@ -244,6 +258,16 @@ void EditBox::onExit() {
         listener_.reset();
     }
     Node::onExit();
+}
+
+void EditBox::visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
+                    Color3B parentColor) {
+    if (!isVisible()) return;
+    const Mat4 world = parentToWorld * getNodeToParentTransform();
+    pushScissor(renderer, getGlobalZOrder(),
+                transformRect(world, {0, 0, size_.width, size_.height}));
+    Node::visit(renderer, parentToWorld, parentOpacity, parentColor);
+    popScissor(renderer, getGlobalZOrder());
 }
 
 void EditBox::describe(NodeInfo& info) const {

@@ -10,7 +10,7 @@
 // The maximum length counts characters (UTF-8 code points), not bytes: input that would pass it
 // is cut at the last whole character that fits. Control characters (a pasted line feed) are
 // dropped. Return ("done") ends editing and calls the return callback; the screen then reads
-// getText().
+// getText(). While focused a caret blinks after the text; the text is clipped to the box.
 
 #include <functional>
 #include <memory>
@@ -72,6 +72,8 @@ class EditBox : public Node, public TextInputTarget {
 
     void onEnter() override;
     void onExit() override;
+    void visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
+               Color3B parentColor) override;
     const char* typeName() const override { return "EditBox"; }
     void describe(NodeInfo& info) const override;
 
@@ -84,6 +86,7 @@ class EditBox : public Node, public TextInputTarget {
     Label* textLabel_ = nullptr;
     Label* compositionLabel_ = nullptr;
     Sprite* underline_ = nullptr;
+    Sprite* caret_ = nullptr;
     Label* placeholderLabel_ = nullptr;
     std::shared_ptr<EventListenerTouchOneByOne> listener_;
     std::string text_, composition_, placeholder_;
