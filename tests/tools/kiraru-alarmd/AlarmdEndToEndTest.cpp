@@ -152,6 +152,8 @@ TEST_F(AlarmdTest, WithoutANotificationServiceItStillSoundsAndShowsOnceTheServic
     std::vector<Shown> shown = waitShown(1, 6);
     ASSERT_EQ(shown.size(), 1u);
     expectAlarm(shown[0], "seen now", static_cast<double>(t2 + 1));
+    // Logged once the server has answered, which can be just after it recorded the call.
+    EXPECT_TRUE(waitLog("notification service available again", 3));
     EXPECT_EQ(logCount("notification service available again"), 1u);
 }
 
