@@ -8,6 +8,7 @@ int runDump(int argc, char** argv, std::FILE* out);
 int runBuild(int argc, char** argv, std::FILE* out);
 int runPoints(int argc, char** argv, std::FILE* out);
 int runMotion(int argc, char** argv, std::FILE* out);
+int runRender(int argc, char** argv, std::FILE* out);
 
 // One line per subcommand.
 const Command COMMANDS[] = {
@@ -28,6 +29,13 @@ const Command COMMANDS[] = {
     {"motion", "FILE.mtn [--at MS] [--range ID=MIN:MAX]...",
      "print the settings and lines read from FILE.mtn; with --at, also the parameters after "
      "playing it MS milliseconds through a motion queue", runMotion},
+    {"render",
+     "MODEL.moc --texture N=FILE.png [--texture ...] --out OUT.png [--size W×H] "
+     "[--param ID=VALUE]... [--matrix m0,...,m15] [--texture-alpha auto|premultiplied|straight]"
+     " | SETTINGS.model.json --out OUT.png [--size W×H] [--param ID=VALUE]...",
+     "update once and draw the model headless on a transparent background (default 512×512, "
+     "the canvas fitted to the picture unless --matrix gives the column-major model-to-clip "
+     "matrix); write OUT.png; print {\"out\", \"size\", \"textures\"}", runRender},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "puppet/core/gl/ClippingManagerOpenGL.h"
+#include "puppet/core/gl/PuppetShaderOpenGLES2.h"
 #include "puppet/core/id/ID.h"
 #include "puppet/core/io/ByteBuffer.h"
 #include "puppet/core/json/Value.h"
@@ -48,10 +50,12 @@ void Puppet::dispose() {
                          initCount);
         return;
     }
-    // Release order: identifiers, JSON shared values, then (added with drawing) the clipping
-    // manager's shared objects and the shader singleton, and last the memory system.
+    // Release order: identifiers, JSON shared values, the clipping manager's shared objects and
+    // the shader singleton, and last the memory system.
     ID::staticRelease_notForClientCall();
     Value::staticRelease_notForClientCall();
+    ClippingManagerOpenGL::releaseStored_notForClientCall();
+    PuppetShaderOpenGLES2::disposeInstance();
     UtMemory::staticRelease_notForClientCall();
 }
 

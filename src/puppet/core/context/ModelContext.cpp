@@ -12,6 +12,7 @@
 #include "puppet/core/deformer/IBaseData.h"
 #include "puppet/core/draw/IDrawData.h"
 #include "puppet/core/facade/APuppetModel.h"
+#include "puppet/core/gl/ClippingManagerOpenGL.h"
 #include "puppet/core/id/BaseDataID.h"
 #include "puppet/core/memory/MemoryHolderFixed.h"
 #include "puppet/core/memory/MemoryParam.h"
@@ -60,6 +61,8 @@ void ModelContext::createLists() {
 
 void ModelContext::release() {
     if (!paramIds) return;
+    delete clippingManager;
+    clippingManager = nullptr;
     for (IBaseContext* c : *deformerContexts) delete c;
     for (IDrawContext* c : *meshContexts) delete c;
     for (PartsDataContext* c : *partContexts) delete c;
@@ -117,6 +120,8 @@ void ModelContext::init() {
     for (ParamDefFloat* p : *model->getParamDefSet()->getParamDefFloatList()) {
         addFloatParam(p->paramID, p->defaultValue, p->minValue, p->maxValue);
     }
+    clippingManager = new (memoryParam) ClippingManagerOpenGL(memoryParam);
+    clippingManager->init(memoryParam, *this, meshList, meshContexts);
     setupPending = true;
 }
 

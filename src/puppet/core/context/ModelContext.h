@@ -10,7 +10,9 @@ namespace puppet {
 
 class APuppetModel;
 class BaseDataID;
+class ClippingManagerOpenGL;
 class DrawDataID;
+class DrawParam;
 class IBaseContext;
 class IBaseData;
 class IDrawContext;
@@ -45,6 +47,10 @@ class ModelContext : public RtObject {
     void init();
     // Once per frame: parameters -> pivots -> deformers -> meshes -> draw order.
     void update();
+    // Paints every mesh in draw order, after the clipping masks of this frame.
+    void draw(DrawParam& dp);
+    void preDraw(DrawParam&) {}
+    ClippingManagerOpenGL* getClippingManager() const { return clippingManager; }
     // Destroys every context and list.
     void release();
     void deviceLost();
@@ -139,6 +145,8 @@ class ModelContext : public RtObject {
     RtVector<unsigned short>* firstMeshOfOrder = nullptr;
     RtVector<unsigned short>* lastMeshOfOrder = nullptr;
     RtVector<unsigned short>* nextMeshOfSameOrder = nullptr;
+
+    ClippingManagerOpenGL* clippingManager = nullptr;
 
     unsigned short cornerTable[PivotManager::MAX_CORNERS + 1];
     float cornerFactors[PivotManager::MAX_BLEND_PARAMS + 1];

@@ -21,6 +21,9 @@ class DDTexture : public IDrawData {
     IDrawContext* init(ModelContext& ctx) override;
     void setupInterpolate(ModelContext& ctx, IDrawContext* context) override;
     void setupTransform(ModelContext& ctx, IDrawContext* context) override;
+    // Opacity = blended × part × parent deformer; nothing when outside the parameters. A
+    // negative texture number becomes 1 for good.
+    void draw(DrawParam& dp, ModelContext& ctx, IDrawContext* context) override;
 
     // Sets meshOptions and what follows from it (composition mode, culling).
     void setOptions(int options);

@@ -7,6 +7,7 @@ namespace puppet {
 
 class BaseDataID;
 class DrawDataID;
+class DrawParam;
 class IDrawContext;
 class ModelContext;
 class PivotManager;
@@ -27,6 +28,9 @@ class IDrawData : public ISerializableV2 {
     virtual void setupInterpolate(ModelContext& ctx, IDrawContext* context);
     // Carries the points through the parent deformer and decides whether the mesh is drawn.
     virtual void setupTransform(ModelContext& ctx, IDrawContext* context) = 0;
+    virtual void preDraw(DrawParam&, ModelContext&, IDrawContext*) {}
+    // Hands the mesh's triangles to the draw parameters (into the mask when one is selected).
+    virtual void draw(DrawParam&, ModelContext&, IDrawContext*) {}
     // Tells the mesh that the graphics context was lost; nothing is kept to release.
     virtual void deviceLost(IDrawContext*) {}
 

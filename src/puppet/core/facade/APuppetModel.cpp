@@ -1,14 +1,18 @@
 #include "puppet/core/facade/APuppetModel.h"
 
+#include <cstring>
+
 #include "puppet/core/context/ModelContext.h"
 #include "puppet/core/draw/DDTexture.h"
 #include "puppet/core/draw/DDTextureContext.h"
+#include "puppet/core/gl/DrawParam.h"
 #include "puppet/core/id/DrawDataID.h"
 #include "puppet/core/id/ParamID.h"
 #include "puppet/core/id/PartsDataID.h"
 #include "puppet/core/memory/UtMemory.h"
 #include "puppet/core/model/ModelImpl.h"
 #include "puppet/core/model/ModelLoader.h"
+#include "puppet/core/util/UtDebug.h"
 
 namespace puppet {
 
@@ -129,6 +133,74 @@ float APuppetModel::getCanvasWidth() const {
 
 float APuppetModel::getCanvasHeight() const {
     return modelImpl ? float(modelImpl->getCanvasHeight()) : 0.0f;
+}
+
+void APuppetModel::setPremultipliedAlpha(bool on) {
+    if (DrawParam* dp = getDrawParam()) dp->setPremultipliedAlpha(on);
+}
+
+bool APuppetModel::isPremultipliedAlpha() {
+    DrawParam* dp = getDrawParam();
+    return dp && dp->isPremultipliedAlpha();
+}
+
+void APuppetModel::setAnisotropy(int n) {
+    if (DrawParam* dp = getDrawParam()) dp->setAnisotropy(n <= 0 ? 1 : n);
+}
+
+int APuppetModel::getAnisotropy() {
+    DrawParam* dp = getDrawParam();
+    return dp ? dp->getAnisotropy() : -1;
+}
+
+void APuppetModel::setupPartsOpacityGroup_alphaImpl(const char** names, float deltaSec) {
+    constexpr int MAX_ENTRIES = 999;
+    constexpr size_t VISIBLE_PREFIX = 8;  // "VISIBLE:"
+    int count = 0;
+    while (count < MAX_ENTRIES && names[count]) ++count;
+    if (count == 0) return;
+    auto partOf = [&](int i) {
+        const char* name = names[i];
+        return std::strlen(name) > VISIBLE_PREFIX ? name + VISIBLE_PREFIX : "";
+    };
+
+    if (deltaSec == 0) {
+        for (int i = 0; i < count; ++i)
+            setPartsOpacity(partOf(i), getParamFloat(names[i]) != 0 ? 1.0f : 0.0f);
+        return;
+    }
+
+    int visible = -1;
+    float a = 1.0f;
+    for (int i = 0; i < count; ++i) {
+        if (getParamFloat(names[i]) == 0) continue;
+        if (visible >= 0) {
+            UtDebug::println("PartsVisible:Multiple visible error");
+            continue;
+        }
+        visible = i;
+        a = getPartsOpacity(partOf(i)) + 2 * deltaSec;
+        if (a > 1) a = 1;
+    }
+    if (visible < 0) {
+        UtDebug::println("No Parts Visible/ use default[%s]", names[0]);
+        loadParam();
+        setParamFloat(names[0], 1);
+        saveParam();
+        visible = 0;
+        a = 1;
+    }
+
+    setPartsOpacity(partOf(visible), a);
+    // The others fade out as the visible one fades in, but never leave the pair more than 15 %
+    // see-through at once.
+    float b = 1 - a;
+    if ((1 - b) * (1 - a) > 0.15f) b = 1 - 0.15f / (1 - a);
+    for (int i = 0; i < count; ++i) {
+        if (i == visible) continue;
+        float current = getPartsOpacity(partOf(i));
+        setPartsOpacity(partOf(i), current < b ? current : b);
+    }
 }
 
 int APuppetModel::loadModel_exe(APuppetModel* model, const void* data, int size) {

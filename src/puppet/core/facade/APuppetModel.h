@@ -69,6 +69,19 @@ class APuppetModel : public RtObject {
     float getCanvasWidth() const;
     float getCanvasHeight() const;
 
+    // Forwarded to the draw parameters (nothing without them: the base class has none).
+    void setPremultipliedAlpha(bool on);
+    bool isPremultipliedAlpha();
+    // Stores n, or 1 when n <= 0.
+    void setAnisotropy(int n);
+    int getAnisotropy();
+
+    // Keeps one part of a group visible and fades the others. `names` is a null-terminated
+    // list (at most 999) of parameter names of the form "VISIBLE:" + part id; the part whose
+    // parameter is not 0 fades in over half a second of `deltaSec` steps, the others fade out
+    // no slower than it comes in. deltaSec 0 switches at once.
+    void setupPartsOpacityGroup_alphaImpl(const char** names, float deltaSec);
+
     // Loads the model file in `data`, hands it to the model and builds its context. Returns 0,
     // or 1001 / 2000 / 2001 (see ModelLoader) leaving the model as it was.
     static int loadModel_exe(APuppetModel* model, const void* data, int size);

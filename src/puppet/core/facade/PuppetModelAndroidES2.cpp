@@ -1,0 +1,62 @@
+#include "puppet/core/facade/PuppetModelAndroidES2.h"
+
+#include "puppet/core/Puppet.h"
+#include "puppet/core/context/ModelContext.h"
+#include "puppet/core/gl/DrawParam_OpenGLES2.h"
+#include "puppet/core/memory/UtMemory.h"
+
+namespace puppet {
+
+namespace {
+
+template <typename Model, typename Source>
+Model* loadInto(Source&& load) {
+    auto* model = new (UtMemory::tmpMemoryParam) Model();
+    int error = load(model);
+    if (error != 0) {
+        Puppet::setError(unsigned(error));
+        delete model;
+        return nullptr;
+    }
+    return model;
+}
+
+}  // namespace
+
+PuppetModelAndroidES2::PuppetModelAndroidES2()
+    : drawParam(new (UtMemory::tmpMemoryParam) DrawParam_OpenGLES2()) {}
+
+PuppetModelAndroidES2::~PuppetModelAndroidES2() {
+    delete drawParam;
+}
+
+PuppetModelAndroidES2* PuppetModelAndroidES2::loadModel(const void* data, int size) {
+    return loadInto<PuppetModelAndroidES2>(
+        [&](APuppetModel* m) { return loadModel_exe(m, data, size); });
+}
+
+PuppetModelAndroidES2* PuppetModelAndroidES2::loadModel(const RtString& path) {
+    return loadInto<PuppetModelAndroidES2>([&](APuppetModel* m) { return loadModel_exe(m, path); });
+}
+
+void PuppetModelAndroidES2::setTexture(int textureNo, unsigned int glTexture) {
+    drawParam->setTexture(textureNo, glTexture);
+}
+
+int PuppetModelAndroidES2::generateModelTextureNo() {
+    return drawParam->generateModelTextureNo();
+}
+
+void PuppetModelAndroidES2::releaseModelTextureNo(int no) {
+    drawParam->releaseModelTextureNo(no);
+}
+
+DrawParam* PuppetModelAndroidES2::getDrawParam() {
+    return drawParam;
+}
+
+void PuppetModelAndroidES2::draw() {
+    modelContext->draw(*drawParam);
+}
+
+}  // namespace puppet
