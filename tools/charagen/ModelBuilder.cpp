@@ -485,6 +485,10 @@ MeshGeometry layerMesh(const Rig& rig, const ManifestLayer& ml, const Manifest& 
         g.rest.push_back(grid[2 * p + 1]);
         double t[2];
         texel(p, t);
+        // Half a texel inside the layer's rectangle: a neighbour on the page that touches it
+        // (a layer cut by the canvas edge has no padding there) never bleeds in.
+        t[0] = std::clamp(t[0], ml.rx + 0.5, ml.rx + ml.rw - 0.5);
+        t[1] = std::clamp(t[1], ml.ry + 0.5, ml.ry + ml.rh - 0.5);
         g.uvs.push_back(t[0] / page.width);
         g.uvs.push_back(t[1] / page.height);
     }
