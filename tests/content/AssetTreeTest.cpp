@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,16 +49,17 @@ struct AssetList {
 AssetList readAssetList() {
     AssetList list;
     bool later = false;
-    const std::regex family(R"(^(\S+)\s+#\s*range\s+(\d+)-(\d+)\s*$)");
     for (const std::string& raw : lines(kSource / "src/scenes/asset_names.txt")) {
         if (raw.rfind("# later:", 0) == 0) later = true;
         if (raw.empty() || raw[0] == '#') continue;
         auto& into = later ? list.later : list.now;
-        std::smatch m;
-        if (std::regex_match(raw, m, family)) {
-            for (int i = std::stoi(m[2]); i <= std::stoi(m[3]); ++i) {
+        // "NAME  # range A-B": NAME holds one printf conversion of an int.
+        char pattern[200] = {};
+        int first = 0, last = -1;
+        if (std::sscanf(raw.c_str(), "%199s # range %d-%d", pattern, &first, &last) == 3) {
+            for (int i = first; i <= last; ++i) {
                 char name[256];
-                std::snprintf(name, sizeof name, m[1].str().c_str(), i);
+                std::snprintf(name, sizeof name, pattern, i);
                 into.push_back(name);
             }
         } else {
@@ -209,8 +210,24 @@ TEST(FortuneAnimals, SixtyOneRowsInTheFortunesForm) {
     ASSERT_EQ(rows.size(), 61u);
     EXPECT_EQ(rows[18], "カバ,Hippopotamus amphibius,哺乳綱 クジラ偶蹄目 カバ科,カバ属カバ");
     const std::set<int> legendary = {23, 39, 45};
-    const std::regex binomial(R"(^[A-Z][a-z]+ [a-z]+$)");
-    const std::regex taxonomy(R"(^\S+綱 \S+目 \S+科$)");
+    // "Genus species": a capitalised word and a lower-case one.
+    auto binomial = [](const std::string& t) {
+        const auto space = t.find(' ');
+        if (space == std::string::npos || space == 0 || space + 1 == t.size()) return false;
+        if (!std::isupper(static_cast<unsigned char>(t[0]))) return false;
+        for (size_t k = 1; k < t.size(); ++k)
+            if (k != space && !std::islower(static_cast<unsigned char>(t[k]))) return false;
+        return true;
+    };
+    // Class, order and family: three words ending in 綱, 目 and 科.
+    auto taxonomy = [](const std::string& t) {
+        const auto words = split(t, ' ');
+        auto endsWith = [](const std::string& w, const std::string& e) {
+            return w.size() > e.size() && w.compare(w.size() - e.size(), e.size(), e) == 0;
+        };
+        return words.size() == 3 && endsWith(words[0], "綱") && endsWith(words[1], "目") &&
+               endsWith(words[2], "科");
+    };
     std::set<std::string> names;
     for (int i = 1; i <= 61; ++i) {
         const auto f = split(rows[i - 1], ',');
@@ -220,8 +237,8 @@ TEST(FortuneAnimals, SixtyOneRowsInTheFortunesForm) {
             for (int k = 1; k < 4; ++k) EXPECT_EQ(f[k], "？？？") << "row " << i;
             continue;
         }
-        EXPECT_TRUE(std::regex_match(f[1], binomial)) << "row " << i << ": " << f[1];
-        EXPECT_TRUE(std::regex_match(f[2], taxonomy)) << "row " << i << ": " << f[2];
+        EXPECT_TRUE(binomial(f[1])) << "row " << i << ": " << f[1];
+        EXPECT_TRUE(taxonomy(f[2])) << "row " << i << ": " << f[2];
         EXPECT_NE(f[3].find("属"), std::string::npos) << "row " << i << ": " << f[3];
     }
 }
