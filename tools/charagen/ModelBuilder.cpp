@@ -256,8 +256,9 @@ void writePivots(Writer& w, const std::vector<Pivot>& pivots) {
 
 void writeFloats(Writer& w, const std::vector<double>& v) {
     w.StartArray();
-    // Model units keep three decimals: far below a texel, and the files stay readable.
-    for (double d : v) w.Double(std::round(d * 10000.0) / 10000.0);
+    // Six decimals: texture coordinates and a warp's unit square need a thousandth of a
+    // texel on a 2048 page; more would only lengthen the text.
+    for (double d : v) w.Double(std::round(d * 1e6) / 1e6);
     w.EndArray();
 }
 
@@ -633,7 +634,7 @@ BuiltModel buildModel(const Rig& rig, const std::string& costume, const Manifest
     BuiltModel out;
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
-    w.SetMaxDecimalPlaces(4);
+    w.SetMaxDecimalPlaces(6);
     w.StartObject();
     w.Key("canvas");
     w.StartArray();
