@@ -2,6 +2,7 @@
 // and a scripted run whose taps play sounds through the real mixer.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,14 +39,14 @@ std::vector<std::string> run(const std::string& args) {
 class DemoShot : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const fs::path file = scratch("shot") / "demo.png";
+        // CTest runs each check as a process of its own, in parallel: one folder each.
+        const fs::path file = scratch("shot-" + std::to_string(getpid())) / "demo.png";
         run("--headless --frames 60 --shot " + file.string());
-        std::string error;
         shot = stage::image::loadPng(file.string(), &error);
-        ASSERT_FALSE(shot.empty()) << error;
     }
-    // Every check fails, not skips, when the demo drew nothing.
-    void SetUp() override { ASSERT_FALSE(shot.empty()) << "no screenshot"; }
+    // Every check fails (a failure in the suite's set-up would only skip them) when the demo
+    // drew nothing.
+    void SetUp() override { ASSERT_FALSE(shot.empty()) << "no screenshot: " << error; }
 
     // How many pixels of the design box [x0, x1) x [y0, y1) (y up) are near colour c.
     static int count(float x0, float y0, float x1, float y1, const unsigned char* c, int tol = 30) {
@@ -63,9 +64,11 @@ class DemoShot : public ::testing::Test {
     }
 
     static stage::image::Image shot;
+    static std::string error;
 };
 
 stage::image::Image DemoShot::shot;
+std::string DemoShot::error;
 
 constexpr unsigned char kWhite[3] = {255, 255, 255};
 constexpr unsigned char kRowA[3] = {207, 255, 60}, kRowB[3] = {255, 60, 169};
@@ -114,7 +117,7 @@ TEST_F(DemoShot, EditBoxShowsItsPlaceholder) {
 }
 
 TEST(DemoScript, TapsPlaySoundsThroughTheMixer) {
-    const fs::path dir = scratch("script");
+    const fs::path dir = scratch("script-" + std::to_string(getpid()));
     const fs::path script = dir / "script.txt";
     auto windowY = [](float y) { return std::to_string(static_cast<int>(kHeight - y)); };
     auto tapAt = [&](float x) {
