@@ -9,6 +9,7 @@ int runBuild(int argc, char** argv, std::FILE* out);
 int runPoints(int argc, char** argv, std::FILE* out);
 int runMotion(int argc, char** argv, std::FILE* out);
 int runRender(int argc, char** argv, std::FILE* out);
+int runPlay(int argc, char** argv, std::FILE* out);
 
 // One line per subcommand.
 const Command COMMANDS[] = {
@@ -36,6 +37,13 @@ const Command COMMANDS[] = {
      "update once and draw the model headless on a transparent background (default 512×512, "
      "the canvas fitted to the picture unless --matrix gives the column-major model-to-clip "
      "matrix); write OUT.png; print {\"out\", \"size\", \"textures\"}", runRender},
+    {"play",
+     "SETTINGS.model.json [--group NAME] [--motion FILE.mtn] [--seconds S] [--fps F] "
+     "[--size W×H] [--drag X,Y] [--print ID,...] [--out DIR] [--texture-alpha MODE]",
+     "play the character of a settings file on a user clock of 1/F s a frame (default 2 s at "
+     "30 fps, 512×512, group idle); print one JSON line per frame with the --print "
+     "parameters; with --out write DIR/frame_0001.png ...",
+     runPlay},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

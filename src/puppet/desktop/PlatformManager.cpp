@@ -9,7 +9,7 @@
 
 #include "engine/image/Image.h"
 #include "puppet/core/Puppet.h"
-#include "puppet/core/facade/APuppetModel.h"
+#include "puppet/core/facade/PuppetModelOpenGL.h"
 #include "puppet/core/util/UtDebug.h"
 
 namespace puppet::desktop {
@@ -18,6 +18,21 @@ DesktopTextureDesc::~DesktopTextureDesc() {
     GLuint n = name;
     if (n) glDeleteTextures(1, &n);
 }
+
+namespace {
+
+unsigned loadStraightPng(const char* path, std::string* error) {
+    stage::image::Image image = stage::image::loadPng(path, error);
+    if (image.empty()) return 0;
+    GLuint name = stage::image::uploadTexture(image, true);
+    if (!name) *error = "no GL context to upload it to";
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+}  // namespace
+
+PlatformManager::PlatformManager() : textureLoader(loadStraightPng) {}
 
 unsigned char* PlatformManager::loadBytes(const char* path, unsigned int* size) {
     if (size) *size = 0;
@@ -57,35 +72,26 @@ puppet::APuppetModel* PlatformManager::loadPuppetModel(const char* path) {
         Puppet::setError(Puppet::ERROR_LOAD_FILE);
         return nullptr;
     }
-    auto* model = new APuppetModel();
-    int error = APuppetModel::loadModel_exe(model, bytes, int(size));
+    PuppetModelOpenGL* model = PuppetModelOpenGL::loadModel(bytes, int(size));
     releaseBytes(bytes);
-    if (error != 0) {
-        UtDebug::println("Cannot load model %s: error %d", path, error);
-        Puppet::setError(unsigned(error));
-        delete model;
-        return nullptr;
+    if (!model) {
+        unsigned error = Puppet::getError();
+        UtDebug::println("Cannot load model %s: error %u", path, error);
+        Puppet::setError(error);  // still the caller's to read
     }
     return model;
 }
 
 framework::TextureDesc* PlatformManager::loadTexture(puppet::APuppetModel* model, int no,
                                                      const char* path) {
-    (void)model;
-    (void)no;
     std::string error;
-    stage::image::Image image = stage::image::loadPng(path, &error);
-    if (image.empty()) {
+    unsigned name = textureLoader(path, &error);
+    if (!name) {
         UtDebug::println("Cannot load texture %s: %s", path, error.c_str());
         return nullptr;
     }
-    GLuint name = stage::image::uploadTexture(image, true);
-    if (!name) {
-        UtDebug::println("Cannot load texture %s: no GL context to upload it to", path);
-        return nullptr;
-    }
-    // The upload left it bound with mipmaps, trilinear filtering and clamped edges.
-    glBindTexture(GL_TEXTURE_2D, 0);
+    // Only GL models draw; the texture still belongs to the record.
+    if (auto* gl = dynamic_cast<PuppetModelOpenGL*>(model)) gl->setTexture(no, name);
     return new DesktopTextureDesc(name, path);
 }
 

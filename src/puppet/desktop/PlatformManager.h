@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "puppet/framework/IPlatformManager.h"
@@ -22,17 +23,28 @@ class DesktopTextureDesc : public framework::TextureDesc {
     std::string path;
 };
 
-// Files from disk (paths as given), runtime models from their bytes, PNG textures (decoded
-// premultiplied, uploaded with mipmaps) into the GL context current at the call. Every
+// Files from disk (paths as given), OpenGL runtime models from their bytes, PNG textures
+// uploaded with mipmaps into the GL context current at the call and bound to the model. Every
 // failure returns null and logs one line through the runtime's log naming the file and why.
 class PlatformManager : public framework::IPlatformManager {
   public:
+    // Makes a GL texture of an image file: its name, or 0 with *error set.
+    using TextureLoader = std::function<unsigned(const char* path, std::string* error)>;
+
+    // The default loader reads straight-alpha PNGs (premultiplying them) and uploads them with
+    // mipmaps, trilinear filtering and clamped edges.
+    PlatformManager();
+    explicit PlatformManager(TextureLoader loader) : textureLoader(std::move(loader)) {}
+
     unsigned char* loadBytes(const char* path, unsigned int* size) override;
     void releaseBytes(void* bytes) override;
     puppet::APuppetModel* loadPuppetModel(const char* path) override;
     framework::TextureDesc* loadTexture(puppet::APuppetModel* model, int no,
                                         const char* path) override;
     void log(const char* text) override;
+
+  private:
+    TextureLoader textureLoader;
 };
 
 }  // namespace puppet::desktop

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "puppet/core/facade/APuppetModel.h"
+#include "puppet/core/facade/PuppetModelOpenGL.h"
 #include "puppet/core/motion/AMotion.h"
 #include "puppet/core/util/UtDebug.h"
 #include "puppet/framework/Framework.h"
@@ -41,8 +41,12 @@ bool PreviewModel::load(const std::string& settingsPath) {
     delete setting;
     setting =
         framework::ModelSettingJson::fromBytes(reinterpret_cast<const char*>(bytes), int(size));
-    if (bytes) pm->releaseBytes(bytes);
-    if (!bytes) return false;
+    if (!bytes) {
+        delete setting;
+        setting = nullptr;
+        return false;
+    }
+    pm->releaseBytes(bytes);
 
     updating = true;
     initialized = false;
@@ -75,6 +79,7 @@ bool PreviewModel::load(const std::string& settingsPath) {
                                           setting->getInitPartsVisibleValue(i));
         }
         runtimeModel->saveParam();
+        runtimeModel->setPremultipliedAlpha(true);
     }
     for (int k = 0; k < setting->getMotionGroupNum(); ++k) {
         std::string group = setting->getMotionGroupName(k);
@@ -140,9 +145,12 @@ void PreviewModel::update(long long poseClockMSec) {
 
 void PreviewModel::draw(const framework::Matrix44& projection) {
     if (!hasModel()) return;
+    auto* gl = dynamic_cast<PuppetModelOpenGL*>(runtimeModel.get());
+    if (!gl) return;
     float out[16];
     framework::Matrix44::mul(projection.getArray(), modelMatrix->getArray(), out);
-    (void)out;  // handed to the GL model once it can draw
+    gl->setMatrix(out);
+    gl->draw();
 }
 
 }  // namespace puppet::desktop

@@ -35,6 +35,7 @@ class PreviewModel : public framework::BaseModel {
     // Hands projection · model matrix to the runtime model and draws it (GL models only).
     void draw(const framework::Matrix44& projection);
 
+    // Null until a settings file was read.
     framework::ModelSetting* getSetting() const { return setting; }
     const std::string& getDirectory() const { return directory; }
 
