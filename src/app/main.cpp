@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bridge/HostActivity.h"
 #include "engine/core/DesktopLoop.h"
 #include "engine/core/Director.h"
 #include "engine/driver/DemoScene.h"
@@ -27,6 +28,8 @@
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
+#include "host/DesktopHost.h"
+#include "service/ServiceLauncher.h"
 
 namespace {
 
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
     stage::AudioEventLog audioEvents;
     audio.setEventListener(audioEvents.listener());
     stage::AudioOutput::setCurrent(&audio);
+    // Notifications go to the spool in the data folder; the alarm service rings them.
+    host::DesktopHost desktopHost(dataDir, stage::Clock::shared());
+    setHostActivity(&desktopHost);
 
     int status = 0;
     if (opt.headless) {
@@ -132,6 +138,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
             return 1;
         }
+        // The alarms this app posts must ring after its window is closed: make sure the
+        // service that rings the spool is up. Scripted headless runs leave it alone.
+        service::ensureAlarmServiceRunning({.dataDir = dataDir, .assetDir = opt.assets});
         {
             stage::Director director(*window);
             director.setContentScaleFactor(2.0f);
@@ -139,6 +148,7 @@ int main(int argc, char** argv) {
             stage::runDesktopLoop(director, *window);
         }
     }
+    setHostActivity(nullptr);
     stage::AudioOutput::setCurrent(nullptr);
     stage::SettingsStore::setCurrent(nullptr);
     return status;
