@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz format clean
+.PHONY: all deps configure build run test bench asan fuzz format clean preview
 
 all: build
 
@@ -47,6 +47,10 @@ fuzz: deps
 	  -DKIRARU_FUZZ=ON -DKIRARU_BENCH=OFF -DKIRARU_CONTENT=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Contact sheets of the characters drawn by the runtime: $(BUILD)/preview/<name>_NN.png.
+preview: build
+	cmake --build $(BUILD) --target character_preview
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

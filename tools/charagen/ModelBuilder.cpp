@@ -154,7 +154,7 @@ void toLocal(const Rig& rig, int g, double x, double y, double* lx, double* ly) 
 }
 
 // Moves canvas points by a list of behaviours at the parameter values of one combination.
-// `rest` keeps the unmoved points: fields and bends weigh a point by where it sits at rest.
+// `rest` keeps the unmoved points: a bend weighs a point by where it sits at rest.
 void applyBehaviours(const std::vector<Behaviour>& behaviours,
                      const std::map<std::string, double>& values, const Rect& rect,
                      const std::vector<double>& rest, std::vector<double>& pts, double* opacity) {
@@ -218,9 +218,11 @@ void applyBehaviours(const std::vector<Behaviour>& behaviours,
             }
             case BehaviourType::Grid:
                 for (size_t i = 0; i < n; ++i) {
-                    // 3 × 3 field: nodes at 0, 0.5, 1 of the rectangle, bilinear between.
-                    double u = std::clamp((rest[2 * i] - rect.x0) / rect.w(), 0.0, 1.0) * 2;
-                    double v = std::clamp((rest[2 * i + 1] - rect.y0) / rect.h(), 0.0, 1.0) * 2;
+                    // 3 × 3 field: nodes at 0, 0.5, 1 of the rectangle, bilinear between. A
+                    // point is weighed where the behaviours before put it, so a squashed mouth
+                    // takes the field of the rows it now lies in and bends as one line.
+                    double u = std::clamp((pts[2 * i] - rect.x0) / rect.w(), 0.0, 1.0) * 2;
+                    double v = std::clamp((pts[2 * i + 1] - rect.y0) / rect.h(), 0.0, 1.0) * 2;
                     int cu = std::min(int(u), 1), cv = std::min(int(v), 1);
                     double fu = u - cu, fv = v - cv;
                     auto node = [&](int col, int row, int axis) {
