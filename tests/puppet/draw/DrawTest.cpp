@@ -176,6 +176,23 @@ TEST_F(DrawTest, LowerDrawOrdersArePaintedFirstAndTiesInModelOrder) {
     }
 }
 
+TEST_F(DrawTest, FramebufferFetchModeAndReloadGiveTheSamePicture) {
+    Mesh quad{"QUAD", 8, 8, 40, 40};
+    quad.opacity = 0.5;
+    PuppetModelOpenGL* m = load(modelText({quad}));
+    ASSERT_NE(m, nullptr);
+    m->setTexture(0, solidTexture(255, 128, 0, 255));
+    std::vector<uint8_t> standard = render(m);
+    DrawParam_OpenGLES2::setExtShaderMode(true, true);
+    std::vector<uint8_t> fetch = render(m);
+    DrawParam_OpenGLES2::setExtShaderMode(false, false);
+    DrawParam_OpenGLES2::reloadShader();  // as after the GL context was recreated
+    std::vector<uint8_t> reloaded = render(m);
+    EXPECT_EQ(fetch, standard);
+    EXPECT_EQ(reloaded, standard);
+    EXPECT_EQ(standard[size_t((20 * SIZE + 20) * 4)], 128);  // 255 at half opacity
+}
+
 TEST_F(DrawTest, TextureNumberWithoutATextureDrawsNothing) {
     Mesh shown{"SHOWN", 8, 8, 32, 32};
     Mesh missing{"MISSING", 32, 32, 56, 56};
