@@ -1,41 +1,14 @@
 #pragma once
-// A tiny JSON writer for the driver's one-line answers.
+// The driver's one-line JSON answers: the shared writer, with numbers to six significant
+// digits (positions and volumes read better so, and the answers stay stable across builds).
 
-#include <string>
-#include <string_view>
+#include "base/json/JsonOut.h"
 
 namespace stage::driver {
 
-class JsonOut {
+class JsonOut : public kiraru::json::Writer {
   public:
-    JsonOut& beginObject();
-    JsonOut& endObject();
-    JsonOut& beginArray(std::string_view key = {});
-    JsonOut& endArray();
-    JsonOut& key(std::string_view k);
-    JsonOut& value(std::string_view s);
-    JsonOut& value(const char* s) { return value(std::string_view(s)); }
-    JsonOut& value(double d);
-    JsonOut& value(int64_t i);
-    JsonOut& value(int i) { return value(static_cast<int64_t>(i)); }
-    JsonOut& value(bool b);
-    template <class T>
-    JsonOut& field(std::string_view k, T v) {
-        key(k);
-        return value(v);
-    }
-    JsonOut& beginObject(std::string_view k) {
-        key(k);
-        return beginObject();
-    }
-    const std::string& str() const { return out_; }
-
-    static std::string quote(std::string_view s);
-
-  private:
-    void separate();
-    std::string out_;
-    bool needComma_ = false;
+    JsonOut() : Writer(Options{{}, 6}) {}
 };
 
 }  // namespace stage::driver
