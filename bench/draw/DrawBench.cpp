@@ -23,9 +23,7 @@ LargeScene& scene(int clipSets) {
     static Runtime runtime;
     static LargeScene plain(0);
     static LargeScene clipped(10);
-    LargeScene& s = clipSets ? clipped : plain;
-    s.context->makeCurrent();
-    return s;
+    return clipSets ? clipped : plain;
 }
 
 void countCalls(benchmark::State& state, LargeScene& s, int frame) {

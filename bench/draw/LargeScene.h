@@ -29,7 +29,9 @@ class LargeScene {
   public:
     explicit LargeScene(int clipSets) {
         std::string error;
-        context = stage::gl::HeadlessContext::create(PICTURE, PICTURE, &error);
+        // One context for every scene: the runtime's programs and mask texture are
+        // process-wide and belong to the context they were made in.
+        if (!context) context = stage::gl::HeadlessContext::create(PICTURE, PICTURE, &error);
         if (!context) die("no GL context: " + error);
         std::string text = buildModelText(clipSets);
         ModelImpl* impl = ModelText::fromJson(text.data(), int(text.size()), &error);
@@ -94,7 +96,7 @@ class LargeScene {
         std::abort();
     }
 
-    std::unique_ptr<stage::gl::HeadlessContext> context;
+    static inline std::unique_ptr<stage::gl::HeadlessContext> context;
     std::unique_ptr<PuppetModelOpenGL> model;
     GLuint texture = 0;
     float matrix[16];
