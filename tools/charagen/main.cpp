@@ -53,11 +53,11 @@ struct Args {
 
 Args parseArgs(int argc, char** argv) {
     Args a;
-    for (int i = 2; i < argc; ++i) {
+    // Options come in pairs: --name value.
+    for (int i = 2; i < argc; i += 2) {
         if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
             throw std::invalid_argument(std::string("unexpected argument ") + argv[i]);
         a.values[argv[i] + 2].push_back(argv[i + 1]);
-        ++i;
     }
     return a;
 }

@@ -71,11 +71,12 @@ TEST_P(CharacterAssetsTest, SettingsNameExistingFilesAndTheModelPassesValidation
     for (const JValue& e : s["expressions"].GetArray()) files.emplace_back(e["file"].GetString());
     ASSERT_TRUE(s["motions"].HasMember("idle"));
     EXPECT_GE(s["motions"]["idle"].Size(), 2u);
-    for (auto& group : s["motions"].GetObject())
-        for (const JValue& m : group.value.GetArray()) {
+    const JValue& motions = s["motions"];
+    for (auto group = motions.MemberBegin(); group != motions.MemberEnd(); ++group)
+        for (const JValue& m : group->value.GetArray()) {
             files.emplace_back(m["file"].GetString());
             if (m.HasMember("sound")) files.emplace_back(m["sound"].GetString());
-            if (std::string(group.name.GetString()) != "idle") {
+            if (std::string(group->name.GetString()) != "idle") {
                 EXPECT_EQ(std::string(m["file"].GetString()).rfind(GetParam().motionDir + "/", 0),
                           0u)
                     << m["file"].GetString();
