@@ -26,7 +26,7 @@ stage::SettingsStore* Context::store() {
     return store_.get();
 }
 
-int Context::print(const JsonWriter& json) {
+int Context::print(const kiraru::json::Writer& json) {
     out << json.str() << '\n';
     out.flush();
     return kOk;

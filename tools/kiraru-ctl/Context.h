@@ -15,13 +15,15 @@
 #include "engine/system/Clock.h"
 #include "engine/system/Random.h"
 
+namespace kiraru::json {
+class Writer;
+}
+
 namespace ctl {
 
 inline constexpr int kOk = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kUsage = 2;
-
-class JsonWriter;
 
 struct Context {
     std::string dataDir;   // resolved: --data-dir, KIRARU_DATA_DIR, XDG, ~/.local/share/kiraru
@@ -42,7 +44,7 @@ struct Context {
     stage::SettingsStore* store();
 
     // Writes the finished JSON document and a newline to `out`; returns kOk.
-    int print(const JsonWriter& json);
+    int print(const kiraru::json::Writer& json);
     // One-line message to `err` ("kiraru-ctl: ..."); return the given code.
     int usageError(const std::string& message);
     int failure(const std::string& message);
