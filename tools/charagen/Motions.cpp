@@ -148,7 +148,7 @@ Mood moodOf(int type) {
         case 8:
             return {1.0, 0.5, 0.7, 0.0, 0.1, Mood::Lean, "fortune"};
         case 9:
-            return {0.85, -0.8, -0.3, -0.7, 0.6, Mood::Shake, "hungry"};
+            return {0.7, -1.0, -0.5, -1.0, 0.3, Mood::Shake, "hungry"};
         case 10:
             return {1.0, 0.7, 0.2, 0.3, 0.3, Mood::Nod, "fed"};
         case 11:
