@@ -1,6 +1,6 @@
 #include "service/PlainText.h"
 
-#include <cstdint>
+#include "base/json/JsonOut.h"
 
 namespace service {
 
@@ -31,44 +31,12 @@ std::string escapeMarkup(std::string_view text) {
     return out;
 }
 
-namespace {
-// Length of the valid UTF-8 sequence starting at text[i], or 0.
-size_t validSequence(std::string_view text, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t c = b(i);
-    size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return n;
-}
-}  // namespace
-
 std::string sanitizeUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        size_t n = validSequence(text, i);
+        const size_t n = kiraru::json::utf8SequenceLength(
+            reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
