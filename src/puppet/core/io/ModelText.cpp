@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/json/JsonOut.h"
 #include "puppet/core/deformer/AffineEnt.h"
 #include "puppet/core/deformer/BDAffine.h"
 #include "puppet/core/deformer/BDBoxGrid.h"
@@ -56,39 +57,12 @@ void ModelText::appendFloat(std::string& out, float value) {
 
 namespace {
 
+// The runtime's reader takes no \u escapes: control bytes without a short escape stay raw, and
+// every byte is read back unchanged, UTF-8 or not.
+constexpr kiraru::json::StringRules kNameRules{kiraru::json::BadUtf8::Keep, false, false};
+
 void appendString(std::string& out, const char* s, int length) {
-    out += '"';
-    for (int i = 0; i < length; ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                // The runtime's reader takes no \u escapes: other control bytes stay raw, and it
-                // reads them back unchanged.
-                out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    kiraru::json::Writer::appendString(out, std::string_view(s, size_t(length)), kNameRules);
 }
 
 void appendId(std::string& out, const ID* id) {
