@@ -5,14 +5,15 @@
 
 #include <fstream>
 
-#include "TempDir.h"
 #include "app/bridge/LocalNotification.h"
 #include "host/DesktopHost.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using host::DesktopHost;
 using host::SpooledNotification;
+using kiraru::test::TempDir;
 
 struct HostScope {
     explicit HostScope(HostActivity* h) { setHostActivity(h); }

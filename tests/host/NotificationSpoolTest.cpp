@@ -2,13 +2,14 @@
 
 #include <fstream>
 
-#include "TempDir.h"
 #include "host/NotificationSpool.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using host::NotificationSpool;
 using host::SpooledNotification;
+using kiraru::test::TempDir;
 
 TEST(NotificationSpool, ReplacesTheSetInOneTransactionAndReadsItBack) {
     TempDir dir("spool-basic");

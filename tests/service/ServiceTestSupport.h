@@ -16,25 +16,11 @@
 #include <vector>
 
 #include "service/Outputs.h"
+#include "support/TempDir.h"
 
 namespace servicetest {
 
-// A fresh folder under the build tree, removed afterwards.
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const std::string& name) {
-        path = std::filesystem::path(KIRARU_BINARY_DIR) / "test-tmp" /
-               (name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string str() const { return path.string(); }
-    std::string operator/(const std::string& rel) const { return (path / rel).string(); }
-};
+using kiraru::test::TempDir;
 
 // A mono 16-bit 44.1 kHz WAV of a square wave at +-amplitude: the mixer passes it on at full
 // volume unchanged, so the loudest sample of the output names the file that played.
