@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,26 +12,15 @@
 #include "MocTestSupport.h"
 #include "puppet/core/json/Json.h"
 #include "puppet/core/json/Value.h"
+#include "support/ToolRun.h"
 
 namespace puppet::test {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using kiraru::test::ToolRun;
 
 ToolRun run(const std::string& arguments) {
-    std::string command = std::string(PUPPET_TOOL) + " " + arguments + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return kiraru::test::runShell(std::string(PUPPET_TOOL) + " " + arguments);
 }
 
 std::string tmp(const char* name) {

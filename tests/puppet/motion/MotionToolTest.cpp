@@ -2,33 +2,21 @@
 // its errors.
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <fstream>
 
 #include "MotionTestSupport.h"
 #include "puppet/core/json/Json.h"
 #include "puppet/core/json/Value.h"
+#include "support/ToolRun.h"
 
 namespace puppet::test {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using kiraru::test::ToolRun;
 
 ToolRun run(const std::string& arguments) {
-    std::string command = std::string(PUPPET_TOOL) + " motion " + arguments + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return kiraru::test::runShell(std::string(PUPPET_TOOL) + " motion " + arguments);
 }
 
 class MotionToolTest : public MotionTest {
