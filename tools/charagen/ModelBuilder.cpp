@@ -172,10 +172,13 @@ void applyBehaviours(const std::vector<Behaviour>& behaviours,
                 break;
             case BehaviourType::Rotate: {
                 double r = k[0] * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+                // A warp group's rotate may leave out its origin: the middle of its box.
+                double ox = b.hasOrigin ? b.ox : (rect.x0 + rect.x1) / 2;
+                double oy = b.hasOrigin ? b.oy : (rect.y0 + rect.y1) / 2;
                 for (size_t i = 0; i < n; ++i) {
-                    double dx = pts[2 * i] - b.ox, dy = pts[2 * i + 1] - b.oy;
-                    pts[2 * i] = b.ox + c * dx - s * dy;
-                    pts[2 * i + 1] = b.oy + s * dx + c * dy;
+                    double dx = pts[2 * i] - ox, dy = pts[2 * i + 1] - oy;
+                    pts[2 * i] = ox + c * dx - s * dy;
+                    pts[2 * i + 1] = oy + s * dx + c * dy;
                 }
                 break;
             }

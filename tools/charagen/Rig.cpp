@@ -127,9 +127,9 @@ Behaviour parseBehaviour(const Rig& rig, const JValue& v, const std::string& whe
     if (const JValue* o = optionalMember(v, "origin")) {
         pair(*o, where + ".origin", &b.ox, &b.oy);
         b.hasOrigin = true;
-    } else if (b.type == BehaviourType::Rotate) {
-        b.hasOrigin = false;  // groups rotate about their own origin; layers need one
     }
+    // Without an origin a rotation group turns about its own origin and a warp group about the
+    // middle of its box; a layer's rotate must name one (checked with the layers).
     b.keys = parseKeys(member(v, "keys", where), width, where + ".keys");
     return b;
 }
