@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "TempDir.h"
 #include "engine/storage/DataDir.h"
+#include "support/TempDir.h"
 
 namespace {
+
+using kiraru::test::TempDir;
 
 class ScopedEnv {
   public:

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "TempDir.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/TempDir.h"
 
+using kiraru::test::TempDir;
 using stage::SettingsStore;
 
 namespace {

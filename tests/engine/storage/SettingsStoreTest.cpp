@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using kiraru::test::TempDir;
 using stage::SettingsStore;
 
 namespace {
