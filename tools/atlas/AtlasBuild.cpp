@@ -10,6 +10,7 @@
 
 #include "Packer.h"
 #include "PngIo.h"
+#include "base/json/JsonOut.h"
 
 namespace {
 
@@ -104,35 +105,8 @@ int writeCairoPng(cairo_surface_t* s, const std::string& path, std::string& erro
 }  // namespace
 
 std::string jsonEscape(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        switch (c) {
-            case '"':
-                o += "\\\"";
-                break;
-            case '\\':
-                o += "\\\\";
-                break;
-            case '\n':
-                o += "\\n";
-                break;
-            case '\t':
-                o += "\\t";
-                break;
-            case '\r':
-                o += "\\r";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    o += buf;
-                } else {
-                    o += c;
-                }
-        }
-    }
-    return o;
+    const std::string literal = kiraru::json::quoted(s);
+    return literal.substr(1, literal.size() - 2);  // the manifest writes its own quotes
 }
 
 int runPack(const PackJob& job, std::string& error) {
