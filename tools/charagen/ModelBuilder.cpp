@@ -358,7 +358,8 @@ void writeGroup(Writer& w, const Rig& rig, const Group& g) {
 
 // The depth warp of a layer under a turning group: at every combination of the turn
 // parameters the grid moves by the sum of their shifts times the depth, less toward the
-// layer's left and right edges by the group's roundness.
+// layer's edges by the group's roundness (sideways toward left and right, vertically toward
+// top and bottom).
 void writeTurnWarp(Writer& w, const Rig& rig, const Layer& l, const Rect& r) {
     const Group& g = rig.groups[size_t(l.group)];
     std::vector<Pivot> pivots;
@@ -393,10 +394,13 @@ void writeTurnWarp(Writer& w, const Rig& rig, const Layer& l, const Rect& r) {
         }
         std::vector<double> pts = rest;
         for (size_t i = 0; i < pts.size(); i += 2) {
+            // Sideways shifts fall off toward the left and right edges, vertical ones toward
+            // the top and bottom: a nod then moves a mouth or a brow as a whole instead of
+            // bending it into a frown.
             double u = 2 * (rest[i] - r.x0) / r.w() - 1;
-            double f = 1 - g.roundness * u * u;
-            pts[i] += dx * f;
-            pts[i + 1] += dy * f;
+            double v = 2 * (rest[i + 1] - r.y0) / r.h() - 1;
+            pts[i] += dx * (1 - g.roundness * u * u);
+            pts[i + 1] += dy * (1 - g.roundness * v * v);
         }
         toLocalAll(rig, l.group, pts);
         writeFloats(w, pts);

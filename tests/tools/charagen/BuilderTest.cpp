@@ -34,6 +34,7 @@ const char* RIG = R"({
   "parameters": [
     {"id": "PARAM_SPIN", "min": 0, "max": 360, "default": 0},
     {"id": "PARAM_ANGLE_X", "min": -30, "max": 30, "default": 0},
+    {"id": "PARAM_ANGLE_Y", "min": -30, "max": 30, "default": 0},
     {"id": "PARAM_ANGLE_Z", "min": -30, "max": 30, "default": 0},
     {"id": "PARAM_BREATH", "min": 0, "max": 1, "default": 0},
     {"id": "PARAM_EYE", "min": 0, "max": 1, "default": 1},
@@ -46,7 +47,8 @@ const char* RIG = R"({
        "keys": [[0, "rest"], [1, [[0,-8],[0,-8],[0,-8],[0,-4],[0,-4],[0,-4],[0,0],[0,0],[0,0]]]]}]},
     {"id": "head", "kind": "rotation", "parent": "torso", "origin": [100, 150],
      "behaviours": [{"type": "rotate", "param": "PARAM_ANGLE_Z", "keys": [[-30, -10], [30, 10]]}],
-     "turn": [{"param": "PARAM_ANGLE_X", "keys": [[-30, [-10, 0]], [0, [0, 0]], [30, [10, 0]]]}],
+     "turn": [{"param": "PARAM_ANGLE_X", "keys": [[-30, [-10, 0]], [0, [0, 0]], [30, [10, 0]]]},
+              {"param": "PARAM_ANGLE_Y", "keys": [[-30, [0, 10]], [0, [0, 0]], [30, [0, -10]]]}],
      "roundness": 0.5}],
   "layers": [
     {"id": "box", "part": "PARTS_BOX", "parent": "torso", "depth": 0,
@@ -189,6 +191,17 @@ TEST_F(BuilderTest, EveryParameterMovesTheModelAndTurnDependsOnDepthAndRoundness
     EXPECT_NEAR(middle, 10, 0.05);
     EXPECT_NEAR(edge, 10 * (0.5 + 0.4 * 0.375), 0.05);
     EXPECT_EQ(largestChange({*findMesh(rest, "D_BOX")}, {*findMesh(turned, "D_BOX")}), 0.0f);
+    // Looking up, the vertical shift falls off toward the top and bottom edges and not
+    // sideways: a row of points moves as one (a mouth is not bent into a frown).
+    std::vector<test::MeshState> up = probe(bytes, {{"PARAM_ANGLE_Y", 30}});
+    const test::MeshState* u = findMesh(up, "D_DISC");
+    for (size_t i = 0; i < r->points.size(); i += 2) {
+        double dy = u->points[i + 1] - r->points[i + 1];
+        EXPECT_NEAR(u->points[i], r->points[i], 0.01);
+        double row = r->points[i + 1];
+        double expected = std::abs(row - 100) < 0.5 ? -10 : std::abs(row - 60) < 0.5 ? -6.5 : dy;
+        EXPECT_NEAR(dy, expected, 0.05) << "point at " << r->points[i] << ", " << row;
+    }
     // Breathing lifts the torso warp's top by 8 and its middle by 4: the box (v = 0.6 of the
     // warp) rises 3.2.
     const test::MeshState* b0 = findMesh(rest, "D_BOX");
