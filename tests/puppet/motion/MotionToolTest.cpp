@@ -6,8 +6,7 @@
 #include <fstream>
 
 #include "MotionTestSupport.h"
-#include "puppet/core/json/Json.h"
-#include "puppet/core/json/Value.h"
+#include "ParsedOutput.h"
 #include "support/ToolRun.h"
 
 namespace puppet::test {
@@ -19,7 +18,7 @@ ToolRun run(const std::string& arguments) {
     return kiraru::test::runShell(std::string(PUPPET_TOOL) + " motion " + arguments);
 }
 
-class MotionToolTest : public MotionTest {
+class MotionToolTest : public ParsesOutput<MotionTest> {
   protected:
     std::string write(const char* name, const std::string& text) {
         mkdir(MOTION_TEST_TMP_DIR, 0755);
@@ -27,18 +26,6 @@ class MotionToolTest : public MotionTest {
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    Value& parse(const std::string& text) {
-        Json* json = Json::parseFromBytes(text.data(), int(text.size()));
-        EXPECT_TRUE(json && !json->getErrorMessage()) << text;
-        if (!json) return *Value::NULL_VALUE;
-        parsed.push_back(json);
-        return json->getRoot();
-    }
-    void TearDown() override {
-        for (Json* json : parsed) delete json;
-        MotionTest::TearDown();
-    }
-    std::vector<Json*> parsed;
 };
 
 TEST_F(MotionToolTest, PrintsSettingsAndLinesAsWritten) {

@@ -5,9 +5,8 @@
 
 #include <fstream>
 
+#include "ParsedOutput.h"
 #include "UpdateTestSupport.h"
-#include "puppet/core/json/Json.h"
-#include "puppet/core/json/Value.h"
 #include "support/ToolRun.h"
 
 namespace puppet::test {
@@ -19,7 +18,7 @@ ToolRun run(const std::string& arguments) {
     return kiraru::test::runShell(std::string(PUPPET_TOOL) + " points " + arguments);
 }
 
-class PointsToolTest : public UpdateTest {
+class PointsToolTest : public ParsesOutput<UpdateTest> {
   protected:
     std::string writeModel(const char* name, const std::string& text) {
         mkdir(UPDATE_TEST_TMP_DIR, 0755);
@@ -29,18 +28,6 @@ class PointsToolTest : public UpdateTest {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
-    Value& parse(const std::string& text) {
-        Json* json = Json::parseFromBytes(text.data(), int(text.size()));
-        EXPECT_TRUE(json && !json->getErrorMessage()) << text;
-        if (!json) return *Value::NULL_VALUE;
-        parsed.push_back(json);
-        return json->getRoot();
-    }
-    void TearDown() override {
-        for (Json* json : parsed) delete json;
-        UpdateTest::TearDown();
-    }
-    std::vector<Json*> parsed;
 };
 
 TEST_F(PointsToolTest, PrintsMeshesDeformersAndPaintingOrder) {
