@@ -40,19 +40,11 @@ std::vector<std::string> split(const std::string& text, char delimiter) {
     return out;
 }
 
-struct AssetList {
-    std::vector<std::string> now;    // must exist after the build
-    std::vector<std::string> later;  // made by a builder that does not exist yet
-};
-
 // Reads the list kept beside the screens, expanding "%d" / "%03d" families over "# range A-B".
-AssetList readAssetList() {
-    AssetList list;
-    bool later = false;
+std::vector<std::string> readAssetList() {
+    std::vector<std::string> into;
     for (const std::string& raw : lines(kSource / "src/scenes/asset_names.txt")) {
-        if (raw.rfind("# later:", 0) == 0) later = true;
         if (raw.empty() || raw[0] == '#') continue;
-        auto& into = later ? list.later : list.now;
         // "NAME  # range A-B": NAME holds one printf conversion of an int.
         char pattern[200] = {};
         int first = 0, last = -1;
@@ -66,7 +58,7 @@ AssetList readAssetList() {
             into.push_back(raw);
         }
     }
-    return list;
+    return into;
 }
 
 // Width and height from a PNG's header, or {0, 0} when it is not a PNG.
@@ -82,16 +74,16 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
 }
 
 TEST(AssetTree, EveryListedNameIsBuilt) {
-    AssetList list = readAssetList();
-    // Families are expanded: the last animal picture and the last voice are named.
-    ASSERT_EQ(std::count(list.now.begin(), list.now.end(), "chara/chara_061.png"), 1);
-    ASSERT_EQ(
-        std::count(list.now.begin(), list.now.end(), "characters/kiraru/sounds/kiraru_202.mp3"), 1);
+    const std::vector<std::string> list = readAssetList();
+    // Families are expanded: the last animal picture, voice and costume-02 motion are named.
+    for (const char* last : {"chara/chara_061.png", "characters/kiraru/sounds/kiraru_202.mp3",
+                             "characters/kiraru/ws_motions/kiraru_202.mtn"})
+        ASSERT_EQ(std::count(list.begin(), list.end(), last), 1) << last;
     std::set<std::string> fonts;
     for (const std::string& line : lines(kAssets / "fonts/fonts.tsv"))
         if (!line.empty() && line[0] != '#') fonts.insert(split(line, '\t')[0]);
     std::set<std::string> seen;
-    for (const std::string& name : list.now) {
+    for (const std::string& name : list) {
         EXPECT_TRUE(seen.insert(name).second) << name << " is listed twice";
         if (name.rfind("fonts/", 0) == 0) {
             EXPECT_TRUE(fonts.count(name)) << name << " has no row in fonts/fonts.tsv";
@@ -170,7 +162,7 @@ TEST_F(Decoder, EveryVoiceOfTheVoiceListDecodes) {
 
 TEST_F(Decoder, TitleCallsCompanyCallsAndEffectsDecode) {
     std::vector<std::string> names;
-    for (const std::string& name : readAssetList().now)
+    for (const std::string& name : readAssetList())
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0 &&
             name.find("sounds/kiraru_0") == std::string::npos &&
             name.find("sounds/kiraru_1") == std::string::npos &&
