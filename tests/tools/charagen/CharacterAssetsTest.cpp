@@ -1,9 +1,10 @@
 // The built characters (the asset tree of this build): every costume's settings name files
-// that exist, its model loads and passes the runtime's checks, each parameter moves it, and
-// every voice line has a motion as long as the voice.
+// that exist, its model loads and passes the runtime's checks, each parameter moves it, every
+// voice line has a motion as long as the voice, and the idle motions play as changing frames.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,11 @@
 #include "charagen/CharacterFiles.h"
 #include "charagen/JsonUtil.h"
 #include "charagen/Rig.h"
+#include "engine/image/Image.h"
 #include "puppet/core/Puppet.h"
 #include "puppet/core/motion/PuppetMotion.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace charagen {
 namespace {
@@ -149,6 +153,37 @@ TEST_P(CharacterAssetsTest, IdleMotionsLoopFiveToTenSecondsAndBlink) {
         ASSERT_NE(eye, std::string::npos);
         EXPECT_NE(text.substr(eye, text.find('\n', eye) - eye).find(",0,"), std::string::npos)
             << "no closed frame in " << e["file"].GetString();
+    }
+}
+
+// The built `puppet` plays each idle motion headless and draws what it plays: the first frame
+// shows the character and a later one differs from it.
+TEST_P(CharacterAssetsTest, IdleMotionsPlayAsFramesThatDiffer) {
+    JDoc s = parseJson(readFile(settingsPath().string()), settingsPath().string());
+    for (const JValue& e : s["motions"]["idle"].GetArray()) {
+        const std::string motion = e["file"].GetString();
+        SCOPED_TRACE(motion);
+        kiraru::test::TempDir out("idle-frames");
+        const kiraru::test::ToolRun run = kiraru::test::runTool(
+            {PUPPET_TOOL, "play", settingsPath().string(), "--motion", (dir() / motion).string(),
+             "--size", "128x160", "--seconds", "1.5", "--fps", "4", "--out", out.str()});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<stage::image::Image> frames;
+        for (int k = 1; k <= 6; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", k);
+            std::string error;
+            frames.push_back(stage::image::loadPng(out / name, &error));
+            ASSERT_EQ(frames.back().width, 128) << name << ": " << error;
+            ASSERT_EQ(frames.back().height, 160) << name;
+        }
+        const std::vector<uint8_t>& first = frames[0].pixels;
+        size_t drawn = 0;
+        for (size_t i = 3; i < first.size(); i += 4) drawn += first[i] > 0;
+        EXPECT_GT(drawn, first.size() / 4 / 10) << "the character hardly shows";
+        EXPECT_TRUE(std::any_of(frames.begin() + 1, frames.end(),
+                                [&](const stage::image::Image& f) { return f.pixels != first; }))
+            << "every frame is the same picture";
     }
 }
 
