@@ -18,7 +18,23 @@ struct Piece {
     std::string id;
     int x = 0, y = 0;  // pixel origin on the scaled canvas
     RgbaImage img;     // empty (w = 0) for a layer without visible pixels
+    // Padding pixels the canvas edge cut off on each side (the layer is drawn up to it there).
+    int cutLeft = 0, cutTop = 0, cutRight = 0, cutBottom = 0;
 };
+
+// On a side cut by the canvas edge the page gets the missing padding as copies of the edge
+// pixels, then a gap of padding left transparent. The copies keep the layer's cut edge whole
+// when filtering reaches past it (as clamping would for a texture of its own); the gap keeps
+// the next layer on the page as far away as an uncut edge's transparent padding would.
+PackSize slotOf(const Piece& p, int padding) {
+    auto margin = [padding](int cut) { return cut > 0 ? cut + padding : 0; };
+    return PackSize{p.img.w,
+                    p.img.h,
+                    margin(p.cutLeft),
+                    margin(p.cutTop),
+                    margin(p.cutRight),
+                    margin(p.cutBottom)};
+}
 
 // Cuts the opaque bounds (alpha > 0) plus padding out of a cairo ARGB32
 // surface. Cairo stores premultiplied native-endian words, which is exactly
@@ -42,6 +58,10 @@ Piece trim(cairo_surface_t* s, int padding, bool straight) {
             }
     }
     if (x1 < 0) return p;
+    p.cutLeft = std::max(0, padding - x0);
+    p.cutTop = std::max(0, padding - y0);
+    p.cutRight = std::max(0, x1 + padding - (w - 1));
+    p.cutBottom = std::max(0, y1 + padding - (h - 1));
     x0 = std::max(0, x0 - padding);
     y0 = std::max(0, y0 - padding);
     x1 = std::min(w - 1, x1 + padding);
@@ -128,17 +148,20 @@ int runPack(const PackJob& job, std::string& error) {
     }
 
     std::vector<PackSize> sizes;
-    for (const Piece& p : pieces) sizes.push_back(PackSize{p.img.w, p.img.h});
+    for (const Piece& p : pieces) sizes.push_back(slotOf(p, job.padding));
     PackResult packed = packRects(sizes, job.maxSide);
     if (!packed.ok) {
         // Name the layer rather than the index.
-        for (size_t i = 0; i < pieces.size(); ++i)
-            if (pieces[i].img.w > job.maxSide || pieces[i].img.h > job.maxSide) {
-                error = "layer \"" + pieces[i].id + "\" is " + std::to_string(pieces[i].img.w) +
-                        "x" + std::to_string(pieces[i].img.h) + " pixels, larger than an atlas (" +
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const PackSize& s = sizes[i];
+            const int w = s.w + s.left + s.right, h = s.h + s.top + s.bottom;
+            if (w > job.maxSide || h > job.maxSide) {
+                error = "layer \"" + pieces[i].id + "\" takes " + std::to_string(w) + "x" +
+                        std::to_string(h) + " pixels, larger than an atlas (" +
                         std::to_string(job.maxSide) + "); lower --scale";
                 return kExitTooBig;
             }
+        }
         error = packed.error;
         return kExitTooBig;
     }
@@ -153,11 +176,18 @@ int runPack(const PackJob& job, std::string& error) {
         const PackPlace& pl = packed.places[i];
         if (pl.page < 0) continue;
         RgbaImage& page = pages[static_cast<size_t>(pl.page)];
-        const RgbaImage& img = pieces[i].img;
-        for (int y = 0; y < img.h; ++y)
-            std::memcpy(page.px.data() + (static_cast<size_t>(pl.y + y) * page.w + pl.x) * 4,
-                        img.px.data() + static_cast<size_t>(y) * img.w * 4,
-                        static_cast<size_t>(img.w) * 4);
+        const Piece& p = pieces[i];
+        const RgbaImage& img = p.img;
+        // The rectangle and, on cut sides, the copies of its edge (nearest pixel inside).
+        for (int y = -p.cutTop; y < img.h + p.cutBottom; ++y) {
+            const int sy = std::clamp(y, 0, img.h - 1);
+            for (int x = -p.cutLeft; x < img.w + p.cutRight; ++x) {
+                const int sx = std::clamp(x, 0, img.w - 1);
+                std::memcpy(
+                    page.px.data() + (static_cast<size_t>(pl.y + y) * page.w + pl.x + x) * 4,
+                    img.px.data() + (static_cast<size_t>(sy) * img.w + sx) * 4, 4);
+            }
+        }
     }
 
     std::ostringstream js;

@@ -17,6 +17,8 @@ const char* kHelp =
     "      Renders each top-level layer of FILE on its own (hidden layers too, clip\n"
     "      paths removed), trims it to its opaque pixels plus padding (default 4) and\n"
     "      packs all of them into pages of at most --max-size (default 2048) square.\n"
+    "      Where the canvas edge cuts a layer, its page keeps copies of the edge pixels\n"
+    "      and then a transparent gap of padding on that side.\n"
     "      Writes DIR/NAME_00.png, NAME_01.png ... (RGBA; colour premultiplied by\n"
     "      alpha unless --alpha straight) and\n"
     "      DIR/NAME.json: per layer its page, its rectangle on the page (pixels) and\n"

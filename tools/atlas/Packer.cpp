@@ -94,11 +94,19 @@ PackResult packRects(const std::vector<PackSize>& sizes, int maxSide) {
         r.error = "page size must be positive";
         return r;
     }
+    // Each entry takes a slot of its rectangle plus its margins.
+    std::vector<PackSize> slots(sizes.size());
     for (size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i].w > maxSide || sizes[i].h > maxSide) {
-            r.error = "entry " + std::to_string(i) + " (" + std::to_string(sizes[i].w) + "x" +
-                      std::to_string(sizes[i].h) + ") is larger than a " + std::to_string(maxSide) +
-                      "x" + std::to_string(maxSide) + " page";
+        const PackSize& s = sizes[i];
+        if (s.left < 0 || s.top < 0 || s.right < 0 || s.bottom < 0) {
+            r.error = "entry " + std::to_string(i) + " has a negative margin";
+            return r;
+        }
+        slots[i] = PackSize{s.w + s.left + s.right, s.h + s.top + s.bottom};
+        if (slots[i].w > maxSide || slots[i].h > maxSide) {
+            r.error = "entry " + std::to_string(i) + " (" + std::to_string(slots[i].w) + "x" +
+                      std::to_string(slots[i].h) + " with its margins) is larger than a " +
+                      std::to_string(maxSide) + "x" + std::to_string(maxSide) + " page";
             return r;
         }
     }
@@ -106,13 +114,13 @@ PackResult packRects(const std::vector<PackSize>& sizes, int maxSide) {
     std::vector<size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (sizes[a].h != sizes[b].h) return sizes[a].h > sizes[b].h;
-        return sizes[a].w > sizes[b].w;
+        if (slots[a].h != slots[b].h) return slots[a].h > slots[b].h;
+        return slots[a].w > slots[b].w;
     });
     std::vector<Page> pages;
     for (size_t idx : order) {
-        const PackSize& s = sizes[idx];
-        if (s.w <= 0 || s.h <= 0) continue;
+        if (sizes[idx].w <= 0 || sizes[idx].h <= 0) continue;
+        const PackSize& s = slots[idx];
         PackPlace p;
         bool placed = false;
         for (size_t pi = 0; pi < pages.size() && !placed; ++pi) {
@@ -126,6 +134,8 @@ PackResult packRects(const std::vector<PackSize>& sizes, int maxSide) {
             tryPlace(pages.back(), s.w, s.h, maxSide, p);  // always fits an empty page
             p.page = static_cast<int>(pages.size() - 1);
         }
+        p.x += sizes[idx].left;
+        p.y += sizes[idx].top;
         r.places[idx] = p;
     }
     for (const Page& pg : pages)

@@ -8,11 +8,14 @@
 struct PackSize {
     int w = 0;
     int h = 0;
+    // Pixels kept free of other entries around the rectangle, inside its page. The caller
+    // fills them (or leaves them transparent); no other entry or its margin is put there.
+    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct PackPlace {
     int page = -1;  // index into PackResult::pages
-    int x = 0;
+    int x = 0;      // of the rectangle itself; its margins lie around it
     int y = 0;
 };
 
@@ -29,5 +32,5 @@ struct PackResult {
 };
 
 // Packs every size into pages of at most maxSide x maxSide. Zero-sized entries
-// get page -1. Fails (naming the entry) when one is larger than a page.
+// get page -1. Fails (naming the entry) when one with its margins is larger than a page.
 PackResult packRects(const std::vector<PackSize>& sizes, int maxSide);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,54 @@ TEST_F(AtlasPack, LayerLandsAtItsCanvasPlaceWithPremultipliedColour) {
         EXPECT_DOUBLE_EQ(clipped.cw, 30 + 4 / scale);
         EXPECT_DOUBLE_EQ(clipped.ch, 20 + 4 / scale);
         EXPECT_EQ(layerIn(manifest, "empty").page, -1);
+    }
+}
+
+TEST_F(AtlasPack, LayersCutByTheCanvasEdgeKeepAGapOnThePage) {
+    // Both run off the canvas, one on each side: packed side by side, their cut edges would
+    // face each other with no padding between them.
+    const std::string svg =
+        std::string(kHead) +
+        "<g inkscape:groupmode=\"layer\" id=\"east\">"
+        "<rect x=\"170\" y=\"10\" width=\"40\" height=\"60\" fill=\"#ff0000\"/></g>"
+        "<g inkscape:groupmode=\"layer\" id=\"west\">"
+        "<rect x=\"-10\" y=\"20\" width=\"30\" height=\"40\" fill=\"#0000ff\"/></g>"
+        "</svg>";
+    PackJob job;
+    job.svg = write("edge.svg", svg);
+    job.outDir = dir.string();
+    job.name = "edge";
+    job.padding = 3;
+    std::string err;
+    ASSERT_EQ(runPack(job, err), kExitOk) << err;
+    const std::string manifest = read("edge.json");
+    RgbaImage page;
+    ASSERT_EQ(readRgbaPng((dir / "edge_00.png").string(), page), "");
+    struct Case {
+        const char* id;
+        int step;  // +1: cut on the right, -1: on the left
+    };
+    for (const Case c : {Case{"east", 1}, Case{"west", -1}}) {
+        SCOPED_TRACE(c.id);
+        const Rect r = layerIn(manifest, c.id);
+        ASSERT_EQ(r.page, 0) << manifest;
+        // The rectangle ends at the canvas edge, where the layer is drawn up to it.
+        EXPECT_DOUBLE_EQ(c.step > 0 ? r.cx + r.cw : r.cx, c.step > 0 ? 200 : 0);
+        const int y = r.y + r.h / 2;
+        const int edge = c.step > 0 ? r.x + r.w - 1 : r.x;
+        const uint8_t* inside = pixel(page, edge, y);
+        ASSERT_EQ(inside[3], 255);
+        // Outward from the cut edge: copies of the edge pixel, then a transparent gap at least
+        // as wide as the padding before anything else on the page.
+        int copies = 0, gap = 0, x = edge + c.step;
+        for (; x >= 0 && x < page.w && std::equal(inside, inside + 4, pixel(page, x, y));
+             x += c.step)
+            ++copies;
+        for (; x >= 0 && x < page.w && pixel(page, x, y)[3] == 0; x += c.step) ++gap;
+        EXPECT_EQ(copies, job.padding);
+        if (x >= 0 && x < page.w) {
+            EXPECT_GE(gap, job.padding);
+        }
     }
 }
 

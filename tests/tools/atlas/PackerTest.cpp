@@ -19,8 +19,18 @@ std::vector<PackSize> randomSizes(unsigned seed, int n, int lo, int hi) {
     return v;
 }
 
-// Every placed rectangle lies inside its page, pages are powers of two within
-// the limit, and no two rectangles on a page share a pixel.
+struct Box {
+    int x0, y0, x1, y1;  // x1, y1 past the end
+};
+
+// The pixels an entry takes: its rectangle and its margins.
+Box slot(const PackSize& s, const PackPlace& p) {
+    return {p.x - s.left, p.y - s.top, p.x + s.w + s.right, p.y + s.h + s.bottom};
+}
+
+// Every placed rectangle with its margins lies inside its page, pages are powers
+// of two within the limit, and no rectangle or margin on a page shares a pixel
+// with another's.
 void expectSound(const std::vector<PackSize>& sizes, const PackResult& r, int maxSide) {
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.places.size(), sizes.size());
@@ -39,15 +49,16 @@ void expectSound(const std::vector<PackSize>& sizes, const PackResult& r, int ma
         ASSERT_GE(a.page, 0);
         ASSERT_LT(a.page, static_cast<int>(r.pages.size()));
         const PackPage& pg = r.pages[static_cast<size_t>(a.page)];
-        EXPECT_GE(a.x, 0);
-        EXPECT_GE(a.y, 0);
-        EXPECT_LE(a.x + sizes[i].w, pg.w) << "entry " << i;
-        EXPECT_LE(a.y + sizes[i].h, pg.h) << "entry " << i;
+        const Box ab = slot(sizes[i], a);
+        EXPECT_GE(ab.x0, 0);
+        EXPECT_GE(ab.y0, 0);
+        EXPECT_LE(ab.x1, pg.w) << "entry " << i;
+        EXPECT_LE(ab.y1, pg.h) << "entry " << i;
         for (size_t j = i + 1; j < sizes.size(); ++j) {
             const PackPlace& b = r.places[j];
             if (b.page != a.page) continue;
-            bool apart = a.x + sizes[i].w <= b.x || b.x + sizes[j].w <= a.x ||
-                         a.y + sizes[i].h <= b.y || b.y + sizes[j].h <= a.y;
+            const Box bb = slot(sizes[j], b);
+            bool apart = ab.x1 <= bb.x0 || bb.x1 <= ab.x0 || ab.y1 <= bb.y0 || bb.y1 <= ab.y0;
             EXPECT_TRUE(apart) << "entries " << i << " and " << j << " overlap";
         }
     }
@@ -62,6 +73,12 @@ TEST(Packer, PlacesWithoutOverlapInsideBoundedPages) {
         {"full-width strips", {{2048, 1000}, {2048, 1048}, {2048, 1}}},
         {"tall and thin", {{3, 2048}, {3, 2048}, {2040, 5}, {5, 2040}}},
         {"with empty layers", {{0, 0}, {20, 10}, {0, 30}, {40, 0}, {8, 8}}},
+        {"margins on some sides",
+         {{100, 40, 0, 0, 8, 0},
+          {30, 40, 8, 0, 0, 0},
+          {50, 20, 0, 8, 0, 8},
+          {2040, 10, 0, 0, 8, 0},
+          {10, 2000, 4, 4, 4, 44}}},
         {"character-like",
          {{858, 814},
           {350, 565},
@@ -105,6 +122,11 @@ TEST(Packer, RefusesAnEntryLargerThanAPage) {
     PackResult r = packRects({{10, 10}, {2049, 5}}, 2048);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("entry 1"), std::string::npos) << r.error;
+    // The margins count: the rectangle alone would fit.
+    r = packRects({{10, 10}, {2040, 5, 4, 0, 5, 0}}, 2048);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("entry 1"), std::string::npos) << r.error;
+    EXPECT_FALSE(packRects({{5, 5, -1}}, 64).ok);
     EXPECT_FALSE(packRects({{5, 5}}, 0).ok);
 }
 
