@@ -13,8 +13,8 @@
 #include "engine/system/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kiraru-fuzz-settings-" + std::to_string(getpid()));
+    static const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                             ("kiraru-fuzz-settings-" + std::to_string(getpid()));
     static const bool quiet = [] {
         stage::setLogSink([](stage::LogLevel, std::string_view) {});
         return true;

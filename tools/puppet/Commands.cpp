@@ -26,17 +26,20 @@ const Command COMMANDS[] = {
      "write the model file of a text form, in format version N (default 11)", runBuild},
     {"points", "MODEL.moc [--param ID=VALUE]... [--part-opacity ID=VALUE]...",
      "set parameters and part opacities, run one update; print every mesh's and deformer's "
-     "state and the painting order", runPoints},
+     "state and the painting order",
+     runPoints},
     {"motion", "FILE.mtn [--at MS] [--range ID=MIN:MAX]...",
      "print the settings and lines read from FILE.mtn; with --at, also the parameters after "
-     "playing it MS milliseconds through a motion queue", runMotion},
+     "playing it MS milliseconds through a motion queue",
+     runMotion},
     {"render",
      "MODEL.moc --texture N=FILE.png [--texture ...] --out OUT.png [--size W×H] "
      "[--param ID=VALUE]... [--matrix m0,...,m15] [--texture-alpha auto|premultiplied|straight]"
      " | SETTINGS.model.json --out OUT.png [--size W×H] [--param ID=VALUE]...",
      "update once and draw the model headless on a transparent background (default 512×512, "
      "the canvas fitted to the picture unless --matrix gives the column-major model-to-clip "
-     "matrix); write OUT.png; print {\"out\", \"size\", \"textures\"}", runRender},
+     "matrix); write OUT.png; print {\"out\", \"size\", \"textures\"}",
+     runRender},
     {"play",
      "SETTINGS.model.json [--group NAME] [--motion FILE.mtn] [--seconds S] [--fps F] "
      "[--size W×H] [--drag X,Y] [--print ID,...] [--out DIR] [--texture-alpha MODE]",

@@ -110,7 +110,9 @@ bool HeadlessContext::makeCurrent() {
 }
 
 // Nothing is shown; readPixels waits for the frame itself.
-void HeadlessContext::present() { glFlush(); }
+void HeadlessContext::present() {
+    glFlush();
+}
 
 bool HeadlessContext::recreateContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
