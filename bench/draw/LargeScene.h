@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LargeModel.h"
+#include "../support/LargeModel.h"
 #include "engine/gl/HeadlessContext.h"
 #include "puppet/core/Puppet.h"
 #include "puppet/core/facade/PuppetModelOpenGL.h"

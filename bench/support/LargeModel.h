@@ -1,7 +1,7 @@
 #pragma once
-// The large generated model of the update benchmark (100 deformers in chains of depth 3 to 4,
-// 200 meshes of 250 points, 30 parameters), generated the same way from the same seed, with
-// an optional number of clip sets: mesh k clips meshes 20 + 2k and 21 + 2k.
+// The large generated model the update and drawing benchmarks share: 100 deformers in chains
+// of depth 3 to 4, 200 meshes of 250 points, 30 parameters, always from the same seed, with an
+// optional number of clip sets (mesh k clips meshes 20 + 2k and 21 + 2k).
 
 #include <cstdio>
 #include <cstring>
