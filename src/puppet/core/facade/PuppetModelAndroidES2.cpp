@@ -2,26 +2,13 @@
 
 #include "puppet/core/Puppet.h"
 #include "puppet/core/context/ModelContext.h"
+#include "puppet/core/facade/LoadInto.h"
 #include "puppet/core/gl/DrawParam_OpenGLES2.h"
 #include "puppet/core/memory/UtMemory.h"
 
 namespace puppet {
 
-namespace {
-
-template <typename Model, typename Source>
-Model* loadInto(Source&& load) {
-    auto* model = new (UtMemory::tmpMemoryParam) Model();
-    int error = load(model);
-    if (error != 0) {
-        Puppet::setError(unsigned(error));
-        delete model;
-        return nullptr;
-    }
-    return model;
-}
-
-}  // namespace
+using detail::loadInto;
 
 PuppetModelAndroidES2::PuppetModelAndroidES2()
     : drawParam(new (UtMemory::tmpMemoryParam) DrawParam_OpenGLES2()) {}
