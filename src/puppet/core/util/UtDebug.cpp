@@ -52,13 +52,18 @@ void UtDebug::println(const char* format, ...) {
     va_end(args);
 }
 
-void UtDebug::error(const char* format, ...) {
+// The banner both error reports open with; it counts the error.
+void UtDebug::errorBanner() {
     ++errorCount;
     char head[96];
     std::snprintf(head, sizeof(head),
                   "******************** < ERROR[%3d] @UtDebug > ********************\n",
                   errorCount);
     emit(head);
+}
+
+void UtDebug::error(const char* format, ...) {
+    errorBanner();
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);
@@ -69,12 +74,7 @@ void UtDebug::error(const char* format, ...) {
 }
 
 void UtDebug::assertF(const char* file, int line, const char* format, ...) {
-    ++errorCount;
-    char head[96];
-    std::snprintf(head, sizeof(head),
-                  "******************** < ERROR[%3d] @UtDebug > ********************\n",
-                  errorCount);
-    emit(head);
+    errorBanner();
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);

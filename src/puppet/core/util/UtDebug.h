@@ -25,6 +25,7 @@ class UtDebug {
 
   private:
     static void emit(const char* text);
+    static void errorBanner();
     static void vlog(bool newline, const char* format, va_list args);
 
     static int errorCount;
