@@ -1,6 +1,7 @@
 #include "engine/driver/ScenarioDriver.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -78,6 +79,29 @@ ScenarioDriver::ScenarioDriver(gl::HeadlessContext& surface, Director& director,
     : surface_(surface), director_(director), clock_(clock), settings_(settings), audio_(audio) {
     baseTime_ = clock_.now();
     clock_.fix(baseTime_);
+}
+
+std::string ScenarioDriver::okAnswer() { return ok(); }
+std::string ScenarioDriver::errorAnswer(const std::string& message) { return error(message); }
+
+namespace {
+constexpr const char* kBuiltins[] = {"clock", "size",  "wait",    "tap",   "down",
+                                     "move",  "up",    "text",    "key",   "shot",
+                                     "dump",  "sounds", "get",    "set",   "compose",
+                                     "renderer-recreated", "listeners", "quit"};
+}  // namespace
+
+void ScenarioDriver::addCommand(const std::string& name, Command handler) {
+    for (const char* b : kBuiltins) {
+        if (name == b) return;
+    }
+    for (auto& [n, h] : commands_) {
+        if (n == name) {
+            h = std::move(handler);
+            return;
+        }
+    }
+    commands_.emplace_back(name, std::move(handler));
 }
 
 std::string ScenarioDriver::dumpNode(const Node& node) {
@@ -246,9 +270,62 @@ std::string ScenarioDriver::execute(const std::string& rawLine) {
         j.endObject();
         return j.str();
     }
+    if (cmd == "set") {
+        if (w.size() < 4 || (w[2] != "int" && w[2] != "bool" && w[2] != "string")) {
+            return error("usage: set KEY int|bool|string VALUE");
+        }
+        if (!settings_) return error("no saved settings");
+        JsonOut j;
+        j.beginObject().field("ok", true).field("key", w[1]).key("value");
+        if (w[2] == "int") {
+            int64_t v = 0;
+            if (!argc(3) || !toInt(w[3], v) || v < INT32_MIN || v > INT32_MAX)
+                return error("set: VALUE must be a 32-bit integer");
+            settings_->setInt(w[1], static_cast<int32_t>(v));
+            j.value(v);
+        } else if (w[2] == "bool") {
+            if (!argc(3) || (w[3] != "true" && w[3] != "false"))
+                return error("set: VALUE must be true or false");
+            settings_->setBool(w[1], w[3] == "true");
+            j.value(w[3] == "true");
+        } else {
+            // The rest of the line after "set KEY string ", blanks included.
+            const size_t at = line.find(w[2], line.find(w[1], 3) + w[1].size()) + w[2].size() + 1;
+            const std::string v = at < line.size() ? line.substr(at) : std::string();
+            settings_->setString(w[1], v);
+            j.value(v);
+        }
+        j.endObject();
+        return j.str();
+    }
+    if (cmd == "compose") {
+        TextInputTarget* target = director_.getTextInputTarget();
+        if (!target) return error("no focused edit box");
+        const size_t start = line.find("compose") + 7;
+        target->setComposition(start < line.size() ? line.substr(start + 1) : std::string());
+        return ok();
+    }
+    if (cmd == "renderer-recreated") {
+        if (!director_.recreateRenderer()) return error("cannot recreate the renderer");
+        return ok();
+    }
+    if (cmd == "listeners") {
+        JsonOut j;
+        j.beginObject()
+            .field("ok", true)
+            .field("count", static_cast<int64_t>(director_.getEventDispatcher().listenerCount()))
+            .endObject();
+        return j.str();
+    }
     if (cmd == "quit") {
         finished_ = true;
         return ok();
+    }
+    for (const auto& [name, handler] : commands_) {
+        if (name != cmd) continue;
+        const size_t start = line.find(cmd) + cmd.size();
+        const std::vector<std::string> args(w.begin() + 1, w.end());
+        return handler(args, start < line.size() ? line.substr(start + 1) : std::string());
     }
     return error("unknown command: " + cmd);
 }

@@ -14,7 +14,14 @@
 //   dump                    the running scene as a JSON tree
 //   sounds                  audio requests since the last call
 //   get KEY int|bool|string a saved setting
+//   set KEY int|bool|string VALUE
+//                           write a saved setting (a string VALUE is the rest of the line)
+//   compose TEXT            the input method's composition on the focused edit box ("" ends it)
+//   renderer-recreated      rebuild the GL resources as after a context loss, post the event
+//   listeners               how many event listeners are registered
 //   quit
+//
+// The embedding program adds commands of its own with addCommand (the app: screen, chara).
 //
 // Touches are delivered at once, between frames; no time passes for them.
 
@@ -22,6 +29,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioRecorder.h"
@@ -51,6 +59,15 @@ class ScenarioDriver {
         soundsSource_ = std::move(takeEventsJson);
     }
 
+    // A command of the embedding program's. `args` are the words after the command, `rest`
+    // the line after the command and one blank. The handler returns the whole answer line
+    // (use okAnswer / errorAnswer, or build it with JsonOut). A built-in name cannot be taken.
+    using Command =
+        std::function<std::string(const std::vector<std::string>& args, const std::string& rest)>;
+    void addCommand(const std::string& name, Command handler);
+    static std::string okAnswer();
+    static std::string errorAnswer(const std::string& message);
+
     // The dump of a subtree (also used by tests).
     static std::string dumpNode(const Node& node);
 
@@ -64,6 +81,7 @@ class ScenarioDriver {
     SettingsStore* settings_;
     AudioRecorder* audio_;
     std::function<std::string()> soundsSource_;
+    std::vector<std::pair<std::string, Command>> commands_;
     int64_t baseTime_ = 0;
     int64_t framesSinceClock_ = 0;
     size_t soundsSeen_ = 0;
