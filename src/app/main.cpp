@@ -27,7 +27,9 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
+#include "engine/system/InstallPaths.h"
 #include "engine/system/Log.h"
+#include "engine/system/Version.h"
 #include "host/DesktopHost.h"
 #include "service/ServiceLauncher.h"
 
@@ -37,14 +39,26 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string dataDir;
-    std::string assets = KIRARU_DEFAULT_ASSET_DIR;
+    std::string assets = stage::defaultAssetDir();
 };
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "kiraru: %s\n", why);
-    std::fprintf(stderr,
+    std::fprintf(why ? stderr : stdout,
                  "usage: kiraru [--data-dir DIR] [--assets DIR]\n"
-                 "       kiraru --headless --script FILE|- [--data-dir DIR] [--assets DIR]\n");
+                 "       kiraru --headless --script FILE|- [--data-dir DIR] [--assets DIR]\n"
+                 "       kiraru --help | --version\n"
+                 "\n"
+                 "Kiraru Alarm, the character alarm clock: opens its window, or runs headless\n"
+                 "driven by a scenario script (one JSON answer per command on standard output).\n"
+                 "\n"
+                 "options:\n"
+                 "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else\n"
+                 "                   $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
+                 "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or\n"
+                 "                   built one)\n"
+                 "  --headless       no window: a headless GL context on a fake clock\n"
+                 "  --script FILE|-  the scenario commands, from a file or standard input\n");
     return 2;
 }
 
@@ -82,6 +96,9 @@ int main(int argc, char** argv) {
             opt.assets = v;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("kiraru %s\n", stage::versionText());
             return 0;
         } else {
             return usage(("unknown argument " + a).c_str());
