@@ -12,7 +12,7 @@ WERROR      ?= -DKIRARU_WERROR=ON
 DESTDIR     ?=
 PREFIX      ?= /usr/local
 
-.PHONY: all deps configure build run test bench asan fuzz format clean preview
+.PHONY: all deps configure build run test bench asan fuzz format clean preview install package
 
 all: build
 
@@ -40,6 +40,14 @@ asan: build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Installs under PREFIX (default /usr/local), below DESTDIR when set; stripped, as a package is.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package in $(BUILD): kiraru-alarm_<version>_<arch>.deb (apt install ./that.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@set -e; for b in $(BUILD)/bench-bin/*; do \

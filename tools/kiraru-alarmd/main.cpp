@@ -42,9 +42,8 @@ void printHelp() {
                  "options:\n"
                  "  --data-dir DIR        data folder (default $KIRARU_DATA_DIR, else\n"
                  "                        $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
-                 "  --assets DIR          asset tree (default $KIRARU_ASSETS, else "
-              << stage::defaultAssetDir()
-              << ")\n"
+                 "  --assets DIR          asset tree (default $KIRARU_ASSETS, else share/kiraru\n"
+                 "                        of the install prefix, else the build tree's)\n"
                  "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
                  "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
                  "  --detach              run in the background; return once the service runs\n"
