@@ -1,14 +1,15 @@
 #include "app/ScreenTable.h"
 
+#include "app/splash/SplashScene.h"
 #include "scenes/common/Navigation.h"
 
 namespace kiraru::app {
 
 // One line per screen: its id and the class's createScene().
 void registerScreens() {
-    using scenes::ScreenId;
     using scenes::registerScreen;
-    (void)&registerScreen;
+    using scenes::ScreenId;
+    registerScreen(ScreenId::Splash, &SplashScene::createScene);
 }
 
 }  // namespace kiraru::app
