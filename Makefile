@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz format clean preview
+.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview
 
 all: build
 
@@ -23,6 +23,10 @@ build: configure
 
 run: build
 	@scripts/run-app $(BUILD) $(ARGS)
+
+# The kiraru-ctl demo on a demo data folder; ARGS adds one more kiraru-ctl call.
+demo-ctl: build
+	@scripts/demo-ctl $(BUILD) $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

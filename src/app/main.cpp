@@ -163,6 +163,10 @@ int main(int argc, char** argv) {
     // One 48-bit generator for every draw of the app, seeded with the time unless pinned.
     stage::Random::shared().seed(opt.seed ? *opt.seed : stage::Clock::shared().now());
     kiraru::app::registerScreens();
+    if (!kiraru::scenes::hasScreen(opt.firstScreen)) {
+        std::fprintf(stderr, "kiraru: that screen is not built into this version\n");
+        return 1;
+    }
 
     int status = 0;
     if (opt.headless) {
