@@ -16,6 +16,8 @@
 #include <string>
 
 #include "app/bridge/HostActivity.h"
+#include "character/CharaDebug.h"
+#include "character/CharaManager.h"
 #include "engine/core/DesktopLoop.h"
 #include "engine/core/Director.h"
 #include "engine/driver/DemoScene.h"
@@ -56,6 +58,20 @@ void startEngine(stage::Director& director, const Options& opt, const std::strin
     director.getFileUtils().setWritablePath(dataDir);
     director.setDesignResolutionSize(640, 1136, stage::ResolutionPolicy::ShowAll);
     director.runWithScene(stage::driver::createDemoScene());
+}
+
+// The character: created once the settings, the audio and the engine exist, built again after
+// a GL context loss, released before the engine goes.
+stage::EventListenerCustom* startCharacter(stage::Director& director) {
+    CharaManager::getInstance();
+    return director.getEventDispatcher().addCustomEventListener(
+        stage::Director::kEventRendererRecreated,
+        [](stage::EventCustom*) { CharaManager::getInstance()->reinit(); }, -1);
+}
+
+void stopCharacter(stage::Director& director, stage::EventListenerCustom* listener) {
+    director.getEventDispatcher().removeEventListener(listener);
+    CharaManager::releaseInstance();
 }
 
 }  // namespace
@@ -128,8 +144,11 @@ int main(int argc, char** argv) {
                                                  settings.get(), nullptr);
             driver.setSoundsSource(
                 [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
+            driver.addCommand("chara", [](auto&, auto&) { return charaStateJson(); });
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
             status = driver.run(*in, std::cout);
+            stopCharacter(director, chara);
         }
     } else {
         std::string error;
@@ -145,7 +164,9 @@ int main(int argc, char** argv) {
             stage::Director director(*window);
             director.setContentScaleFactor(2.0f);
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
             stage::runDesktopLoop(director, *window);
+            stopCharacter(director, chara);
         }
     }
     setHostActivity(nullptr);
