@@ -20,6 +20,8 @@
 #include "app/ScreenTable.h"
 #include "app/analytics/Analytics.h"
 #include "app/bridge/HostActivity.h"
+#include "character/CharaDebug.h"
+#include "character/CharaManager.h"
 #include "engine/core/DesktopLoop.h"
 #include "engine/core/Director.h"
 #include "engine/driver/Json.h"
@@ -74,14 +76,17 @@ int usage(const char* why) {
     return 2;
 }
 
-// Start-up shared by both modes, once the director exists: files, design resolution, the
-// first scene (no transition).
+// Start-up shared by both modes, once the director exists: files and design resolution; then
+// the character (startCharacter) and the first scene, without a transition (runFirstScreen).
 void startEngine(stage::Director& director, const Options& opt, const std::string& dataDir) {
     stage::AssetFiles::setRoot(opt.assets);
     director.getFileUtils().setSearchPaths({opt.assets});
     director.getFileUtils().setWritablePath(dataDir);
     // The whole 640 x 1136 design area stays visible in any window, aspect kept, letterboxed.
     director.setDesignResolutionSize(640, 1136, stage::ResolutionPolicy::ShowAll);
+}
+
+void runFirstScreen(stage::Director& director, const Options& opt) {
     director.runWithScene(kiraru::scenes::createScreen(opt.firstScreen));
 }
 
@@ -92,6 +97,20 @@ void addAppCommands(stage::driver::ScenarioDriver& driver) {
         j.beginObject().field("ok", true).field("screen", lastScreenView()).endObject();
         return j.str();
     });
+}
+
+// The character: created once the settings, the audio and the engine exist, built again after
+// a GL context loss, released before the engine goes.
+stage::EventListenerCustom* startCharacter(stage::Director& director) {
+    CharaManager::getInstance();
+    return director.getEventDispatcher().addCustomEventListener(
+        stage::Director::kEventRendererRecreated,
+        [](stage::EventCustom*) { CharaManager::getInstance()->reinit(); }, -1);
+}
+
+void stopCharacter(stage::Director& director, stage::EventListenerCustom* listener) {
+    director.getEventDispatcher().removeEventListener(listener);
+    CharaManager::releaseInstance();
 }
 
 }  // namespace
@@ -193,8 +212,12 @@ int main(int argc, char** argv) {
             driver.setSoundsSource(
                 [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
             addAppCommands(driver);
+            driver.addCommand("chara", [](auto&, auto&) { return charaStateJson(); });
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
+            runFirstScreen(director, opt);
             status = driver.run(*in, std::cout);
+            stopCharacter(director, chara);
         }
     } else {
         std::string error;
@@ -210,7 +233,10 @@ int main(int argc, char** argv) {
             stage::Director director(*window);
             director.setContentScaleFactor(2.0f);
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
+            runFirstScreen(director, opt);
             stage::runDesktopLoop(director, *window);
+            stopCharacter(director, chara);
         }
     }
     setAnalyticsClient(nullptr);
