@@ -90,11 +90,13 @@ void runFirstScreen(stage::Director& director, const Options& opt) {
     director.runWithScene(kiraru::scenes::createScreen(opt.firstScreen));
 }
 
-// The driver commands of the app's own: `screen` (the last screen-view report).
+// The driver commands of the app's own: `screen` (the last screen-view report, and whether a
+// cross-fade is still running).
 void addAppCommands(stage::driver::ScenarioDriver& driver) {
     driver.addCommand("screen", [](const std::vector<std::string>&, const std::string&) {
         stage::driver::JsonOut j;
-        j.beginObject().field("ok", true).field("screen", lastScreenView()).endObject();
+        j.beginObject().field("ok", true).field("screen", lastScreenView());
+        j.field("in_transition", stage::Director::getInstance()->isInTransition()).endObject();
         return j.str();
     });
 }
@@ -221,7 +223,10 @@ int main(int argc, char** argv) {
         }
     } else {
         std::string error;
-        auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error);
+        // RGBA 8 bits each, depth 24, stencil 8 (the character's clipping masks need it).
+        const stage::gl::ContextAttrs attrs{.red = 8, .green = 8, .blue = 8, .alpha = 8,
+                                            .depth = 24, .stencil = 8};
+        auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error, attrs);
         if (!window) {
             std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
             return 1;
