@@ -13,6 +13,30 @@ namespace {
 
 class CharaDrawTest : public CharaTest {
   protected:
+    struct Mean {
+        double rgb[3] = {0, 0, 0};
+        double background = 0;  // share of background pixels
+    };
+    // Mean colour of the last frame inside the box.
+    Mean meanColour(const Box& box) {
+        const auto px = context->readPixels();
+        Mean m;
+        int n = 0;
+        for (int y = static_cast<int>(kDesignH - box.top); y < kDesignH - box.bottom; ++y) {
+            for (int x = static_cast<int>(box.left); x < box.right; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 640 + x) * 4;
+                for (int c = 0; c < 3; ++c) m.rgb[c] += px[i + c];
+                if (px[i] == kBackground.r && px[i + 1] == kBackground.g &&
+                    px[i + 2] == kBackground.b)
+                    m.background += 1;
+                ++n;
+            }
+        }
+        for (double& v : m.rgb) v /= n;
+        m.background /= n;
+        return m;
+    }
+
     void saveShot(const std::string& name) {
         const auto px = context->readPixels();
         std::filesystem::create_directories(std::string(KIRARU_BINARY_DIR) + "/test-shots");
@@ -179,6 +203,74 @@ TEST_F(CharaDrawTest, ASpriteDrawnNextIsUnchanged) {
     }
     EXPECT_GT(compared, 1000);
     EXPECT_EQ(differing, 0);
+}
+
+// After a context loss the app's listener calls reinit: she is drawn again with her textures,
+// and the sprites the engine rebuilt stay as they were.
+TEST_F(CharaDrawTest, ComesBackWithHerTexturesAfterTheContextIsRecreated) {
+    start();
+    auto sprite = stage::Sprite::create("img/04_mokotiman_0.png");
+    sprite->setPosition(100, 150);
+    director->getRunningScene()->addChild(std::move(sprite), 10);
+    auto* listener = director->getEventDispatcher().addCustomEventListener(
+        stage::Director::kEventRendererRecreated,
+        [](stage::EventCustom*) { CharaManager::getInstance()->reinit(); }, -1);
+    seconds(0.5);
+    const Box head = hitBox("D_HIT_HEAD");
+    const stage::Vec2 bun{100, 150};
+    const stage::Color4B bunBefore = pixelAt(bun);
+    const Mean faceBefore = meanColour(head);
+
+    ASSERT_TRUE(director->recreateRenderer());
+    ASSERT_TRUE(manager().getModel());
+    EXPECT_EQ(model().getTextureCount(), 1);
+    seconds(0.5);
+    saveShot("chara_recreated.png");
+    // Her face as before (she may have moved a little), not the background nor a black,
+    // untextured mesh.
+    const Mean faceAfter = meanColour(head);
+    EXPECT_LT(faceBefore.background, 0.05);
+    EXPECT_LT(faceAfter.background, 0.05);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(faceAfter.rgb[c], faceBefore.rgb[c], 12) << c;
+    const stage::Color4B bunAfter = pixelAt(bun);
+    EXPECT_EQ(bunAfter.r, bunBefore.r);
+    EXPECT_EQ(bunAfter.g, bunBefore.g);
+    EXPECT_EQ(bunAfter.b, bunBefore.b);
+    director->getEventDispatcher().removeEventListener(listener);
+}
+
+// Textures made after her first draw take the names after her mask buffer's. Rebuilt after a
+// context loss they reuse the old names, so her reinit must not delete by the names of the
+// lost context: the sprites keep their pictures.
+TEST_F(CharaDrawTest, HerReinitLeavesTheEnginesRebuiltTexturesAlone) {
+    start();
+    auto* listener = director->getEventDispatcher().addCustomEventListener(
+        stage::Director::kEventRendererRecreated,
+        [](stage::EventCustom*) { CharaManager::getInstance()->reinit(); }, -1);
+    frames(2);
+    const char* images[] = {"img/04_mokotiman_0.png", "img/04_mokotiman_1.png",
+                            "img/04_mokotiman_2.png", "img/04_mokotiman_3.png",
+                            "img/04_mokotiman_4.png", "img/04_mokotiman_5.png"};
+    std::vector<stage::Vec2> places;
+    for (int i = 0; i < 6; ++i) {
+        auto sprite = stage::Sprite::create(images[i]);
+        places.push_back({70.0f + 100 * i, 60});
+        sprite->setPosition(places.back());
+        director->getRunningScene()->addChild(std::move(sprite), 10);
+    }
+    frames(2);
+    std::vector<stage::Color4B> before;
+    for (const auto& p : places) before.push_back(pixelAt(p));
+
+    ASSERT_TRUE(director->recreateRenderer());
+    frames(2);
+    for (size_t i = 0; i < places.size(); ++i) {
+        const stage::Color4B now = pixelAt(places[i]);
+        EXPECT_EQ(now.r, before[i].r) << images[i];
+        EXPECT_EQ(now.g, before[i].g) << images[i];
+        EXPECT_EQ(now.b, before[i].b) << images[i];
+    }
+    director->getEventDispatcher().removeEventListener(listener);
 }
 
 }  // namespace
