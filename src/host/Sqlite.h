@@ -14,6 +14,9 @@ class SqliteError : public std::runtime_error {
   public:
     SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
+    // The file itself is damaged (not a database, or a malformed page), as opposed to busy,
+    // full or unreadable: keeping it aside and starting anew is the only way on.
+    bool isDamage() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
 
   private:
     int code_;
@@ -45,6 +48,9 @@ class Statement {
 class Database {
   public:
     // Opens (creating if needed) the file; busy waits up to busyMs for other processes' locks.
+    // The WAL companions are kept when the connection closes: SQLite removes them by name, and
+    // once another process has moved a damaged file aside and started a new one at the same
+    // path, those names belong to the new file.
     Database(const std::string& path, int busyMs);
     ~Database();
     Database(const Database&) = delete;
