@@ -48,9 +48,6 @@ class Statement {
 class Database {
   public:
     // Opens (creating if needed) the file; busy waits up to busyMs for other processes' locks.
-    // The WAL companions are kept when the connection closes: SQLite removes them by name, and
-    // once another process has moved a damaged file aside and started a new one at the same
-    // path, those names belong to the new file.
     Database(const std::string& path, int busyMs);
     ~Database();
     Database(const Database&) = delete;
