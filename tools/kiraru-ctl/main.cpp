@@ -3,6 +3,7 @@
 // messages on stderr; exit 0 on success, 1 on failure, 2 on a usage error.
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -124,5 +125,11 @@ int main(int argc, char** argv) {
     stage::AudioOutput::setCurrent(&ctx.audio);
     ctx.commandName = std::string(command->name);
     ctx.commandUsage = std::string(command->usage);
-    return command->run(ctx, commandArgs);
+    try {
+        return command->run(ctx, commandArgs);
+    } catch (const std::exception& e) {
+        // Every expected failure is handled where it happens; this keeps an unforeseen one
+        // from ending the tool without a word.
+        return ctx.failure(std::string(command->name) + " failed: " + e.what());
+    }
 }
