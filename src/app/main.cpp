@@ -33,8 +33,10 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
+#include "engine/system/InstallPaths.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
+#include "engine/system/Version.h"
 #include "host/DesktopHost.h"
 #include "host/ScreenLog.h"
 #include "scenes/common/Navigation.h"
@@ -46,7 +48,7 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string dataDir;
-    std::string assets = KIRARU_DEFAULT_ASSET_DIR;
+    std::string assets = stage::defaultAssetDir();
     std::optional<int64_t> seed;
     kiraru::scenes::ScreenId firstScreen = kiraru::scenes::ScreenId::Splash;
 };
@@ -68,11 +70,24 @@ constexpr ScreenName kScreenNames[] = {
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "kiraru: %s\n", why);
-    std::fprintf(stderr,
+    std::fprintf(why ? stderr : stdout,
                  "usage: kiraru [--data-dir DIR] [--assets DIR] [--seed N] [--first-screen NAME]\n"
                  "       kiraru --headless --script FILE|- [same options]\n"
-                 "NAME: splash (default), home, photo, costume, alarm, alarm-editor, credits, "
-                 "voice\n");
+                 "       kiraru --help | --version\n"
+                 "\n"
+                 "Kiraru Alarm, the character alarm clock: opens its window, or runs headless\n"
+                 "driven by a scenario script (one JSON answer per command on standard output).\n"
+                 "\n"
+                 "options:\n"
+                 "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else\n"
+                 "                   $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
+                 "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or\n"
+                 "                   built one)\n"
+                 "  --headless       no window: a headless GL context on a fake clock\n"
+                 "  --script FILE|-  the scenario commands, from a file or standard input\n"
+                 "  --seed N         pin the random generator (default: the current time)\n"
+                 "  --first-screen NAME  start at splash (default), home, photo, costume, alarm,\n"
+                 "                   alarm-editor, credits or voice (tests, development)\n");
     return 2;
 }
 
@@ -153,6 +168,9 @@ int main(int argc, char** argv) {
             opt.firstScreen = found->id;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("kiraru %s\n", stage::versionText());
             return 0;
         } else {
             return usage(("unknown argument " + a).c_str());
