@@ -3,7 +3,9 @@
 //
 // Images in memory are premultiplied (colour already multiplied by alpha),
 // which is what the renderer's blending (ONE, ONE_MINUS_SRC_ALPHA) expects.
-// Loading premultiplies; saving un-premultiplies again.
+// Loading premultiplies, except files whose text chunk "Comment" reads
+// kPremultipliedMark (the atlas tool's textures: already premultiplied);
+// saving un-premultiplies again.
 
 #include <cstdint>
 #include <span>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace stage::image {
+
+inline constexpr const char* kPremultipliedMark = "premultiplied alpha";
 
 struct Image {
     int width = 0;
