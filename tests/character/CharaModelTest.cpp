@@ -36,7 +36,10 @@ class Tapping : public CharaTest {
 };
 
 TEST_F(Tapping, HeadTapPlaysAHeadVoiceWithItsOwnMotion) {
+    // A re-posting is due in 5 s: the voice puts it off by ten seconds.
+    store->setInt("auto_snooz_cancel_time", static_cast<int>(kNoon - 25));
     tapHead();
+    EXPECT_EQ(store->getInt("auto_snooz_cancel_time", 0), static_cast<int>(kNoon - 15));
     const auto voices = voicePlays();
     ASSERT_EQ(voices.size(), 1u);
     const int id = idIn(voices[0].file);
