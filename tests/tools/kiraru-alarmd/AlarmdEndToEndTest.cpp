@@ -41,6 +41,54 @@ TEST_F(AlarmdTest, RingsEachNotificationOnceAtItsTimeWithItsTextAndVoice) {
     EXPECT_EQ(service.wait(10), 0) << "stops cleanly on SIGTERM";
 }
 
+// The service outlives whoever started it: a relative folder is refused, and its defaults are
+// absolute.
+TEST_F(AlarmdTest, RefusesRelativeFoldersAndMakesItsDefaultsAbsolute) {
+    const std::map<std::string, std::string> none = {
+        {"KIRARU_DATA_DIR", ""},
+        {"KIRARU_ASSETS", ""},
+        {"XDG_DATA_HOME", ""},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/none"},
+        {"SDL_AUDIODRIVER", "dummy"}};
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* named;
+    } refused[] = {
+        {{"--data-dir", "data"}, {}, "--data-dir"},
+        {{"--data-dir", data, "--assets", "./assets"}, {}, "--assets"},
+        {{}, {{"KIRARU_DATA_DIR", "data"}}, "KIRARU_DATA_DIR"},
+        {{"--data-dir", data}, {{"KIRARU_ASSETS", "assets"}}, "KIRARU_ASSETS"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.named);
+        std::map<std::string, std::string> env = none;
+        for (const auto& [k, v] : c.env) env[k] = v;
+        std::vector<std::string> argv = {ALARMD_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::filesystem::remove(log);
+        Process p;
+        ASSERT_TRUE(p.start(argv, env, log, log));
+        EXPECT_EQ(p.wait(10), 2);
+        EXPECT_NE(e2e::readFile(log).find(std::string(c.named) + " must be an absolute path"),
+                  std::string::npos)
+            << e2e::readFile(log);
+    }
+
+    std::filesystem::remove(log);
+    std::map<std::string, std::string> env = none;
+    env["HOME"] = dir / "home/../home";
+    auto p = std::make_unique<Process>();
+    ASSERT_TRUE(p->start({ALARMD_BIN}, env, log, log));
+    daemons.push_back(std::move(p));
+    ASSERT_TRUE(waitLog("watching", 10)) << e2e::readFile(log);
+    const std::string home = std::filesystem::weakly_canonical(dir.path / "home").string();
+    EXPECT_EQ(logCount("watching " + home + "/.local/share/kiraru/notifications.db (assets " +
+                       std::filesystem::weakly_canonical(KIRARU_DEFAULT_ASSETS).string() + ")"),
+              1u)
+        << e2e::readFile(log);
+}
+
 TEST_F(AlarmdTest, AMessageWithMarkupArrivesAsTheTextItWas) {
     const std::string message = "<b>会議</b> & 'tea' \"now\" <a href=x>";
     for (bool markupServer : {true, false}) {
