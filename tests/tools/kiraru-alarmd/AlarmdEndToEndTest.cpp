@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/DesktopHost.h"
+#include "support/DamagedPage.h"
 #include "tools/kiraru-alarmd/AlarmdFixture.h"
 
 using namespace alarmdtest;
@@ -87,6 +89,37 @@ TEST_F(AlarmdTest, RefusesRelativeFoldersAndMakesItsDefaultsAbsolute) {
                        std::filesystem::weakly_canonical(KIRARU_DEFAULT_ASSETS).string() + ")"),
               1u)
         << e2e::readFile(log);
+}
+
+// The service starts on a spool with a bad page (the table, or the index it finds due rows by):
+// said once, not at every look; the app's next re-posting moves the file aside and the service
+// rings from the new one.
+TEST_F(AlarmdTest, ADamagedSpoolIsReportedOnceAndRingsAgainOnceTheAppRebuildsIt) {
+    startBus();
+    size_t reports = 0;
+    for (const char* page : {"notifications", "notifications_fire_at"}) {
+        SCOPED_TRACE(page);
+        repost({{1, now() + 600, "later", "voice/wake.wav"}});
+        kiraru::test::damagePage(dir / "data/notifications.db", page);
+        Process& service = startService({"--check-interval", "1"});
+        ASSERT_TRUE(waitLog("is damaged", 5, ++reports)) << e2e::readFile(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // two more looks
+        EXPECT_EQ(logCount("is damaged"), reports);
+
+        stage::Clock clock;
+        host::DesktopHost app(data, clock);
+        app.beginReposting();
+        app.cancelLocalNotification();
+        app.showLocalNotification(std::string("rebuilt ") + page, 1, 1, "voice/wake.wav");
+        app.commitReposting();
+        ASSERT_EQ(app.repostingError(), "");
+        const std::vector<Shown> shown = waitShown(reports, 6);
+        ASSERT_EQ(shown.size(), reports);
+        EXPECT_EQ(shown.back().body, std::string("rebuilt ") + page);
+        service.signal(SIGTERM);
+        EXPECT_EQ(service.wait(10), 0);
+    }
+    EXPECT_EQ(logCount("usable again"), 2u);
 }
 
 TEST_F(AlarmdTest, AMessageWithMarkupArrivesAsTheTextItWas) {
