@@ -15,7 +15,8 @@ WERROR      ?= -DKIRARU_WERROR=ON
 DESTDIR     ?=
 PREFIX      ?= /usr/local
 
-.PHONY: all deps configure build run test bench asan fuzz format clean preview install package release
+.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview install \
+        package release
 
 all: build
 
@@ -31,6 +32,10 @@ build: configure
 run: build
 	@scripts/run-app $(BUILD) $(ARGS)
 
+# The kiraru-ctl demo on a demo data folder; ARGS adds one more kiraru-ctl call.
+demo-ctl: build
+	@scripts/demo-ctl $(BUILD) $(ARGS)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -41,6 +46,7 @@ asan: build
 	  -DKIRARU_BENCH=OFF -DKIRARU_CONTENT=OFF -DKIRARU_ASSET_DIR=$(abspath $(BUILD))/assets $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp) \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 

@@ -2,7 +2,9 @@
 // command line, for scripts, support and end-to-end tests. JSON on stdout,
 // messages on stderr; exit 0 on success, 1 on failure, 2 on a usage error.
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     const ctl::Command* command = ctl::findCommand(args[i]);
     if (command == nullptr) return usage("unknown command '" + args[i] + "'");
     std::vector<std::string> commandArgs(args.begin() + static_cast<long>(i) + 1, args.end());
-    if (commandArgs.size() == 1 && commandArgs[0] == "--help") {
+    // "--help" anywhere after the command (alarm set --help) asks for its usage; a value that
+    // reads "--help" is given as --name=--help.
+    if (std::find(commandArgs.begin(), commandArgs.end(), "--help") != commandArgs.end()) {
         std::cout << "usage: kiraru-ctl " << command->name << ' ' << command->usage << "\n      "
                   << command->summary << "\n";
         return ctl::kOk;
@@ -126,5 +130,11 @@ int main(int argc, char** argv) {
     stage::AudioOutput::setCurrent(&ctx.audio);
     ctx.commandName = std::string(command->name);
     ctx.commandUsage = std::string(command->usage);
-    return command->run(ctx, commandArgs);
+    try {
+        return command->run(ctx, commandArgs);
+    } catch (const std::exception& e) {
+        // Every expected failure is handled where it happens; this keeps an unforeseen one
+        // from ending the tool without a word.
+        return ctx.failure(std::string(command->name) + " failed: " + e.what());
+    }
 }
