@@ -20,6 +20,8 @@
 #include "app/ScreenTable.h"
 #include "app/analytics/Analytics.h"
 #include "app/bridge/HostActivity.h"
+#include "character/CharaDebug.h"
+#include "character/CharaManager.h"
 #include "engine/core/DesktopLoop.h"
 #include "engine/core/Director.h"
 #include "engine/driver/Json.h"
@@ -92,6 +94,20 @@ void addAppCommands(stage::driver::ScenarioDriver& driver) {
         j.beginObject().field("ok", true).field("screen", lastScreenView()).endObject();
         return j.str();
     });
+}
+
+// The character: created once the settings, the audio and the engine exist, built again after
+// a GL context loss, released before the engine goes.
+stage::EventListenerCustom* startCharacter(stage::Director& director) {
+    CharaManager::getInstance();
+    return director.getEventDispatcher().addCustomEventListener(
+        stage::Director::kEventRendererRecreated,
+        [](stage::EventCustom*) { CharaManager::getInstance()->reinit(); }, -1);
+}
+
+void stopCharacter(stage::Director& director, stage::EventListenerCustom* listener) {
+    director.getEventDispatcher().removeEventListener(listener);
+    CharaManager::releaseInstance();
 }
 
 }  // namespace
@@ -189,8 +205,11 @@ int main(int argc, char** argv) {
             driver.setSoundsSource(
                 [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
             addAppCommands(driver);
+            driver.addCommand("chara", [](auto&, auto&) { return charaStateJson(); });
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
             status = driver.run(*in, std::cout);
+            stopCharacter(director, chara);
         }
     } else {
         std::string error;
@@ -206,7 +225,9 @@ int main(int argc, char** argv) {
             stage::Director director(*window);
             director.setContentScaleFactor(2.0f);
             startEngine(director, opt, dataDir);
+            auto* chara = startCharacter(director);
             stage::runDesktopLoop(director, *window);
+            stopCharacter(director, chara);
         }
     }
     setAnalyticsClient(nullptr);

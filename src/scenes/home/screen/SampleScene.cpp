@@ -6,6 +6,8 @@
 
 #include "app/analytics/Analytics.h"
 #include "app/constants/Constants.h"
+#include "character/CharaManager.h"
+#include "character/CharaView.h"
 #include "data/VoiceManager.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Sprite.h"
@@ -492,6 +494,12 @@ void SampleScene::leaveTo(stage::MenuItem* button, ScreenId target) {
 
 // ---- the character ----
 
-void SampleScene::addCharaView() {}
+void SampleScene::addCharaView() {
+    charaView_ = addChild(CharaView::createDrawNode(), 0);
+}
 
-void SampleScene::releaseCharaView() {}
+void SampleScene::releaseCharaView() {
+    if (charaView_) charaView_->delToucheEvent();
+    // The model's memory is freed now; the next screen that shows her makes it again.
+    CharaManager::releaseInstance();
+}
