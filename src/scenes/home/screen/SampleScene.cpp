@@ -474,6 +474,9 @@ void SampleScene::itemVisibleCallback() {
 
 void SampleScene::createModalFortuneTellingCallback() {
     const auto& s = layout_.screen;
+    // A gate left open by an earlier run (the app ended with the panel open) must not let the
+    // close button work during this slide.
+    if (auto* store = settings()) store->setBool("f_modal_button_enable", false);
     auto modal = ModalFortuneTellingLayer::create();
     stage::Node* panel = addChild(std::move(modal), 500);
     // Starts 1755 points below its place and rests at oy after 13 frames.
