@@ -549,3 +549,70 @@ TEST(HomeScreen, ShowHideToggle) {
     EXPECT_EQ(findAt(after, "MenuItemImage", tx, ty)->image, "img/sample_scene_eye.png");
     EXPECT_TRUE(played(res.answers[showSound], "se/no1.mp3"));
 }
+
+TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
+    struct Case {
+        int button;
+        const char* name;    // --first-screen
+        const char* screen;  // its screen view
+        bool keepsCharacter;
+    };
+    const Case cases[] = {{1, "voice", "Voice Scene", false},
+                          {2, "photo", "Photo Scene", true},
+                          {3, "costume", "Costume Scene", false},
+                          {4, "alarm", "Alaem_top Scene", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Script s;
+        s.startHome(kFri0800);
+        s.add("sounds");
+        s.tap(bottomX(c.button), bottomY);
+        s.frames(15);
+        const size_t screen = s.add("screen");
+        const size_t sounds = s.add("sounds");
+        const size_t chara = s.add("chara");
+        const size_t listeners = s.add("listeners");
+        const size_t dump = s.add("dump");
+        const size_t tab = s.add("get shop_tab_type int");
+        const auto res = run(dir.path.string(), s);
+        ASSERT_EQ(res.answers.size(), s.lines.size()) << res.tool.out << res.tool.err;
+
+        bool voiceStopped = false;
+        for (const auto& e : res.answers[sounds]["sounds"].GetArray()) {
+            voiceStopped |= std::string(e["channel"].GetString()) == "voice" &&
+                            std::string(e["action"].GetString()) == "stop";
+        }
+        const bool hasModel = !res.answers[chara]["model"].IsNull();
+        const std::string shown = res.answers[screen]["screen"].GetString();
+        if (shown == "Main Scene") {
+            // That screen is not part of the app yet: the home screen stays as it was.
+            EXPECT_FALSE(voiceStopped);
+            EXPECT_TRUE(hasModel);
+            const Seen* button = findAt(homeNodes(res.answers[dump]), "MenuItemImage",
+                                        bottomX(c.button), bottomY);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->enabled);
+            continue;
+        }
+        EXPECT_EQ(shown, c.screen);
+        EXPECT_TRUE(voiceStopped);
+        // Released on leaving; only the photo screen makes her again.
+        EXPECT_EQ(hasModel, c.keepsCharacter);
+        if (c.button == 3) {
+            EXPECT_EQ(res.answers[tab]["value"].GetInt(), 1);
+        }
+
+        // No listener of the home screen is left: the same count as the screen started alone.
+        TempDir alone;
+        Script direct;
+        direct.add("size 320 568");
+        direct.frames(15);
+        const size_t aloneListeners = direct.add("listeners");
+        const auto res2 = kiraru::test::runScenario(alone.path.string(), direct.lines,
+                                                    {"--seed", "7", "--first-screen", c.name});
+        ASSERT_EQ(res2.answers.size(), direct.lines.size()) << res2.tool.err;
+        EXPECT_EQ(res.answers[listeners]["count"].GetInt(),
+                  res2.answers[aloneListeners]["count"].GetInt());
+    }
+}
