@@ -1,6 +1,8 @@
 #include "app/ScreenTable.h"
 
 #include "app/splash/SplashScene.h"
+#include "scenes/alarm/AlarmScene2.h"
+#include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
 
 namespace kiraru::app {
@@ -10,6 +12,8 @@ void registerScreens() {
     using scenes::registerScreen;
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
+    registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
+    registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
 }
 
 }  // namespace kiraru::app
