@@ -4,6 +4,7 @@
 #include "scenes/alarm/AlarmScene2.h"
 #include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/credits/CompanyScene.h"
 
 namespace kiraru::app {
 
@@ -14,6 +15,7 @@ void registerScreens() {
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
     registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
     registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
+    registerScreen(ScreenId::Credits, &CompanyScene::createScene);
 }
 
 }  // namespace kiraru::app
