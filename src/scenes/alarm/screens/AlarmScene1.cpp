@@ -156,10 +156,7 @@ bool AlarmScene1::init() {
     createSchedulerScrollView();
 
     addButton(this, "img/06_back.png", {120 * s, 120 * s}, s, 9999, stage::Node::kInvalidTag,
-              [this] {
-                  removeTouchListener();
-                  showScreen(ScreenId::Home, kiraru::scenes::kCrossFade);
-              });
+              [this] { leaveTo(ScreenId::Home, kiraru::scenes::kCrossFade); });
 
     // The corner figure: four 320 x 320 frames side by side, 0.25 s each, looping.
     stage::Animation walk =
@@ -240,6 +237,13 @@ void AlarmScene1::setAlarmOnOffCallBack() {
     setAlarmLblButton();
 }
 
+void AlarmScene1::leaveTo(ScreenId id, float crossFade) {
+    // A screen not built into this version leaves the overview working as it was.
+    if (!kiraru::scenes::hasScreen(id)) return;
+    removeTouchListener();
+    showScreen(id, crossFade);
+}
+
 void AlarmScene1::removeTouchListener() {
     if (!touchListener_) return;
     stage::Director::getInstance()->getEventDispatcher().removeEventListener(touchListener_.get());
@@ -248,8 +252,7 @@ void AlarmScene1::removeTouchListener() {
 
 void AlarmScene1::setAlarmCallBack() {
     if (auto* st = settings()) st->setInt("page_type", 0);
-    removeTouchListener();
-    showScreen(ScreenId::AlarmEditor, kiraru::scenes::kCrossFade);
+    leaveTo(ScreenId::AlarmEditor, kiraru::scenes::kCrossFade);
 }
 
 void AlarmScene1::setSchedulerCallBack(int slot) {
@@ -257,15 +260,13 @@ void AlarmScene1::setSchedulerCallBack(int slot) {
         st->setInt("schedule_id", slot);
         st->setInt("page_type", 1);
     }
-    removeTouchListener();
-    showScreen(ScreenId::AlarmEditor, kiraru::scenes::kCrossFade);
+    leaveTo(ScreenId::AlarmEditor, kiraru::scenes::kCrossFade);
 }
 
 void AlarmScene1::closeSCCallBack(int slot) {
     // Empties the slot and re-posts before the screen is rebuilt.
     deleteSchedule(slot);
-    removeTouchListener();
-    showScreen(ScreenId::AlarmOverview, kiraru::scenes::kRebuildCrossFade);
+    leaveTo(ScreenId::AlarmOverview, kiraru::scenes::kRebuildCrossFade);
 }
 
 void AlarmScene1::onTouchesBegan(const std::vector<stage::Touch*>& touches) {
@@ -273,8 +274,7 @@ void AlarmScene1::onTouchesBegan(const std::vector<stage::Touch*>& touches) {
         const stage::Vec2 p = convertToNodeSpace(touch->getLocation());
         stage::Node* figure = getChildByTag(kFigureTag);
         if (figure && figure->getBoundingBox().containsPoint(p)) {
-            removeTouchListener();
-            showScreen(ScreenId::Credits, kiraru::scenes::kCrossFade);
+            leaveTo(ScreenId::Credits, kiraru::scenes::kCrossFade);
             return;
         }
     }

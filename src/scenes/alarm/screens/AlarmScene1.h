@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "scenes/common/Navigation.h"
 #include "scenes/common/ScreenLayout.h"
 
 namespace stage {
@@ -39,6 +40,7 @@ class AlarmScene1 : public stage::Layer {
     void onTouchesBegan(const std::vector<stage::Touch*>& touches);
     void createSchedulerScrollView();
     void createSchedulerItem(stage::Node* container, int slot, int row, bool set, bool hidden);
+    void leaveTo(kiraru::scenes::ScreenId id, float crossFade);
     void removeTouchListener();
 
     kiraru::scenes::ScreenLayout layout_;
