@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,15 +47,40 @@ inline std::string tap(float x, float y) {
     return buf;
 }
 
-// The app on `dataDir`, first screen `screen`, in the design size; the script follows.
+// The app on `dataDir`, first screen `screen`, in the design size, with TZ = tz and the
+// environment additions `env` ("NAME=VALUE"); the script follows.
 inline kiraru::test::ScenarioRun runScreens(const std::string& dataDir, const std::string& screen,
                                             std::vector<std::string> lines,
                                             const std::string& tz = "UTC",
-                                            std::vector<std::string> extraArgs = {}) {
+                                            const std::vector<std::string>& env = {}) {
     lines.insert(lines.begin(), "size 640 1136");
-    std::vector<std::string> args = {"--first-screen", screen, "--seed", "5"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    return kiraru::test::runScenario(dataDir, lines, args, tz);
+    const std::string script = dataDir + "/scenario.txt";
+    {
+        std::ofstream out(script);
+        for (const auto& l : lines) out << l << '\n';
+    }
+    std::vector<std::string> argv = {"/usr/bin/env", "TZ=" + tz, "SDL_AUDIODRIVER=dummy"};
+    argv.insert(argv.end(), env.begin(), env.end());
+    const std::vector<std::string> app = {kiraru::test::kiraruBinary(),
+                                          "--headless",
+                                          "--script",
+                                          script,
+                                          "--data-dir",
+                                          dataDir,
+                                          "--first-screen",
+                                          screen,
+                                          "--seed",
+                                          "5"};
+    argv.insert(argv.end(), app.begin(), app.end());
+    kiraru::test::ScenarioRun run;
+    run.tool = kiraru::test::runTool(argv);
+    std::istringstream out(run.tool.out);
+    for (std::string line; std::getline(out, line);) {
+        rapidjson::Document d;
+        d.Parse(line.c_str());
+        if (!d.HasParseError()) run.answers.push_back(std::move(d));
+    }
+    return run;
 }
 
 // Nodes of a dump: their JSON and whether they and all their ancestors are visible.
