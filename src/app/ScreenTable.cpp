@@ -5,6 +5,7 @@
 #include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/credits/CompanyScene.h"
+#include "scenes/home/screen/SampleScene.h"
 
 namespace kiraru::app {
 
@@ -13,6 +14,7 @@ void registerScreens() {
     using scenes::registerScreen;
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
+    registerScreen(ScreenId::Home, &SampleScene::createScene);
     registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
     registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
     registerScreen(ScreenId::Credits, &CompanyScene::createScene);
