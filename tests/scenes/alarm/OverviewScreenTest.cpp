@@ -282,6 +282,24 @@ TEST(AlarmOverview, CornerFigureOpensTheCreditsAndEveryWayOutLetsGoOfItsListener
     EXPECT_STREQ(run.answers[8]["screen"].GetString(), "Company Scene");
     EXPECT_STREQ(run.answers[12]["screen"].GetString(), "Alaem_top Scene");
     EXPECT_EQ(run.answers[13]["count"].GetInt64(), before);
-    // Back goes home; while the home screen is not part of the build, the overview stays.
-    EXPECT_STREQ(run.answers[16]["screen"].GetString(), "Alaem_top Scene");
+    EXPECT_STREQ(run.answers[16]["screen"].GetString(), "Main Scene") << "back goes home";
+}
+
+TEST(AlarmOverview, IsReachedFromTheHomeScreensSettingsButton) {
+    TempDir dir;
+    prepare(dir, {{"alarm", "set", "06:45", "--days", "sat,sun"}});
+    auto first = runScreens(dir.str(), "home", {"wait 0.3", "dump"});
+    ASSERT_EQ(first.answers.size(), 3u) << first.tool.err;
+    const Found* button = nullptr;
+    const auto found = withImage(first.answers[2], "img/sample_scene_btn_setting.png");
+    for (const Found& f : found) {
+        if (f.type() == "MenuItemImage" && f.shown) button = &f;
+    }
+    ASSERT_NE(button, nullptr) << first.tool.out;
+    auto run =
+        runScreens(dir.str(), "home",
+                   {"wait 0.3", tap(button->cx(), button->cy()), "wait 0.3", "screen", "dump"});
+    ASSERT_EQ(run.answers.size(), 6u) << run.tool.err;
+    EXPECT_STREQ(run.answers[4]["screen"].GetString(), "Alaem_top Scene");
+    EXPECT_EQ(alarmLine(run.answers[5]), "土日  06:45");
 }

@@ -90,30 +90,45 @@ TEST(Credits, TouchingTheSecondAndThirdNoticesPlaysKirarusCompanyCalls) {
 TEST(Credits, LinkButtonsOpenTheConfiguredPagesThroughTheBrowserOpener) {
     TempDir dir;
     const fs::path bin = dir.path / "bin";
-    const fs::path record = dir.path / "opened.txt";
     fs::create_directories(bin);
     {
+        // Each start writes its argument count and arguments to a file of its own.
         std::ofstream opener(bin / "xdg-open");
-        opener << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" << record.string() << "'\n";
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << dir.str()
+               << "/opened.$$.tmp'\nmv '" << dir.str() << "/opened.$$.tmp' '" << dir.str()
+               << "/opened.$$'\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const std::string path = "PATH=" + bin.string() + ":" + std::getenv("PATH");
-    // Each link item sits at (120 s, 120 s) in a menu at (W/2 - 70, H/2 - 235 / - 300).
-    auto run = runScreens(dir.str(), "credits",
-                          {"wait 0.3", tap(kW / 2 - 70 + 120 * s, kH / 2 - 235 + 120 * s),
-                           tap(kW / 2 - 70 + 120 * s, kH / 2 - 300 + 120 * s), "wait 0.2"},
-                          "UTC", {path});
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
-    std::vector<std::string> lines;
-    for (int i = 0; i < 200 && lines.size() < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        lines.clear();
-        std::ifstream in(record);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    auto opened = [&]() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 250 && lines.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const auto& e : fs::directory_iterator(dir.path)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind("opened.", 0) != 0 || name.find(".tmp") != std::string::npos)
+                    continue;
+                std::ifstream in(e.path());
+                for (std::string l; std::getline(in, l);) lines.push_back(l);
+                fs::remove(e.path());
+            }
+        }
+        return lines;
+    };
+    // Each link item sits at (120 s, 120 s) in a menu at (W/2 - 70, H/2 - 235), (.., H/2 - 300).
+    const struct {
+        float menuY;
+        const char* page;
+    } links[] = {{kH / 2 - 235, KIRARU_LEGAL_PAGE}, {kH / 2 - 300, KIRARU_PRIVACY_PAGE}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.page);
+        auto run = runScreens(dir.str(), "credits",
+                              {"wait 0.3", tap(kW / 2 - 70 + 120 * s, link.menuY + 120 * s)}, "UTC",
+                              {path});
+        ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+        // One argument: the page.
+        EXPECT_EQ(opened(), (std::vector<std::string>{"1", expectedAddress(link.page)}));
     }
-    // One argument each: the legal page, then the privacy page.
-    EXPECT_EQ(lines, (std::vector<std::string>{"1", expectedAddress(KIRARU_LEGAL_PAGE), "1",
-                                               expectedAddress(KIRARU_PRIVACY_PAGE)}));
     // The pages we ship say what they are for.
     if (std::string(KIRARU_PRIVACY_PAGE) == "pages/privacy.html") {
         std::ifstream page(fs::path(KIRARU_ASSET_DIR) / KIRARU_PRIVACY_PAGE);
