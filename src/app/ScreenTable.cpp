@@ -1,7 +1,10 @@
 #include "app/ScreenTable.h"
 
 #include "app/splash/SplashScene.h"
+#include "scenes/alarm/AlarmScene2.h"
+#include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/credits/CompanyScene.h"
 #include "scenes/home/screen/SampleScene.h"
 
 namespace kiraru::app {
@@ -12,6 +15,9 @@ void registerScreens() {
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
     registerScreen(ScreenId::Home, &SampleScene::createScene);
+    registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
+    registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
+    registerScreen(ScreenId::Credits, &CompanyScene::createScene);
 }
 
 }  // namespace kiraru::app
