@@ -2,6 +2,7 @@
 
 #include "app/splash/SplashScene.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/costume/CostumeScene.h"
 #include "scenes/voice/VoiceScene.h"
 
 namespace kiraru::app {
@@ -12,6 +13,7 @@ void registerScreens() {
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
     registerScreen(ScreenId::Voice, &VoiceScene::createScene);
+    registerScreen(ScreenId::Costume, &CostumeScene::createScene);
 }
 
 }  // namespace kiraru::app

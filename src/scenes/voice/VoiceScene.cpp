@@ -196,8 +196,12 @@ void VoiceScene::pushBack() {
 }
 
 void VoiceScene::createModalHelpCallback() {
-    if (slide_.isActive()) return;  // one panel at a time
-    if (auto* s = settings()) s->setInt("modal_help_type", kHelpType);
+    if (auto* s = settings()) {
+        s->setInt("modal_help_type", kHelpType);
+        // A panel left open on an earlier screen may have left the gate set; the close button
+        // waits for this slide.
+        s->setBool("f_modal_button_enable", false);
+    }
     // The help panel (scenes/help) joins here once it is built.
     stage::Node* handle = addChild(stage::Node::create(), 1100);
     if (auto* audio = stage::AudioOutput::current()) {
