@@ -3,6 +3,7 @@
 #include "app/splash/SplashScene.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/costume/CostumeScene.h"
+#include "scenes/home/screen/SampleScene.h"
 #include "scenes/voice/VoiceScene.h"
 
 namespace kiraru::app {
@@ -12,6 +13,7 @@ void registerScreens() {
     using scenes::registerScreen;
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
+    registerScreen(ScreenId::Home, &SampleScene::createScene);
     registerScreen(ScreenId::Voice, &VoiceScene::createScene);
     registerScreen(ScreenId::Costume, &CostumeScene::createScene);
 }

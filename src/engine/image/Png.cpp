@@ -89,7 +89,10 @@ Image decodePng(std::span<const uint8_t> bytes, std::string* error) {
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     // Guard the allocation below against absurd headers.
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "image size out of range");
+    if (w == 0 || h == 0 || w > static_cast<png_uint_32>(kMaxSourceSide) ||
+        h > static_cast<png_uint_32>(kMaxSourceSide) ||
+        static_cast<long long>(w) * h > kMaxDecodedPixels)
+        png_error(png, "image size out of range");
     const int colorType = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
