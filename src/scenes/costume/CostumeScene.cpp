@@ -11,6 +11,7 @@
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/common/ScreenTimer.h"
+#include "scenes/help/ModalHelpLayer.h"
 #include "scenes/costume/ModalCostumeLayer.h"
 
 using kiraru::scenes::kBrown;
@@ -176,8 +177,7 @@ void CostumeScene::createModalHelpCallback() {
         s->setInt("modal_help_type", kHelpType);
         s->setBool("f_modal_button_enable", false);
     }
-    // The help panel (scenes/help) joins here once it is built.
-    stage::Node* panel = addChild(stage::Node::create(), 1100);
+    stage::Node* panel = addChild(ModalHelpLayer::create(), 1100);
     slide_.start(panel, layout_.ox, layout_.oy);
     if (auto* audio = stage::AudioOutput::current()) {
         audio->setEffectsVolume(1.0f);

@@ -12,6 +12,7 @@
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/common/ScreenTimer.h"
+#include "scenes/help/ModalHelpLayer.h"
 #include "scenes/home/CareModel.h"
 
 using kiraru::scenes::LabelStyle;
@@ -202,8 +203,7 @@ void VoiceScene::createModalHelpCallback() {
         // waits for this slide.
         s->setBool("f_modal_button_enable", false);
     }
-    // The help panel (scenes/help) joins here once it is built.
-    stage::Node* handle = addChild(stage::Node::create(), 1100);
+    stage::Node* handle = addChild(ModalHelpLayer::create(), 1100);
     if (auto* audio = stage::AudioOutput::current()) {
         audio->setEffectsVolume(1.0f);
         audio->playEffect("se/pow.mp3");
