@@ -20,6 +20,7 @@ class ModalCostumeLayer : public stage::Layer {
     static std::unique_ptr<ModalCostumeLayer> create();
 
     bool init();
+    const char* typeName() const override { return "ModalCostumeLayer"; }
 
   private:
     void setClothesCallback();
