@@ -1,6 +1,7 @@
 // The voice gallery through the real app, headless in a 320 x 568 window (half the design
-// size, so software GL draws frames quickly; touches are given in design points): its layout, each row's lock state beside kiraru-ctl's on a copy of the same data,
-// replaying heard lines, the level texts, scrolling to the last row and the help panel.
+// size, so software GL draws frames quickly; touches are given in design points): its layout, each
+// row's lock state beside kiraru-ctl's on a copy of the same data, replaying heard lines, the level
+// texts, scrolling to the last row and the help panel.
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,28 @@ rapidjson::Document ctlVoices(const std::string& dir, const std::string& copy) {
     return ctlJson(copy, {"voices"});
 }
 
-ScenarioRun runGallery(const std::string& dir, std::vector<std::string> lines) {
+ScenarioRun runGallery(const std::string& dir, std::vector<std::string> lines,
+                       const char* first = "voice") {
     lines.insert(lines.begin(), {"size 320 568", "clock 1798185600", "wait 0.3"});
-    return runScenario(dir, lines, {"--first-screen", "voice", "--seed", "5"});
+    return runScenario(dir, lines, {"--first-screen", first, "--seed", "5"});
 }
 
 // Window pixel of a design point (the window is half the design size, y downward).
 std::string at(double x, double y) {
     return std::to_string(x / 2) + " " + std::to_string((H - y) / 2);
+}
+
+// A tap on one of the home screen's buttons, wherever that screen puts it.
+std::string homeButton(const char* image) {
+    TempDir dir;
+    ctlJson(dir.path.string(), {"import-voices"});
+    auto run = runGallery(dir.path.string(), {"dump"}, "home");
+    const Value* b = run.allOk() ? findNode(run.answers[3]["scene"], "image", image) : nullptr;
+    EXPECT_NE(b, nullptr) << run.tool.err;
+    if (!b) return "tap 0 0";
+    const auto& box = (*b)["bbox"];
+    return "tap " + at(box[0].GetDouble() + box[2].GetDouble() / 2,
+                       box[1].GetDouble() + box[3].GetDouble() / 2);
 }
 
 // Where row i's speaker is on screen with the list's container at offset `offset`.
@@ -177,27 +192,36 @@ std::vector<std::string> voicePlays(const Value& answer) {
 
 }  // namespace
 
+// Entered through the home screen's voice button after the level, EXP and heard lines were
+// set; kiraru-ctl then reads a copy of the same folder.
 TEST(VoiceGallery, RowsShowTheLockStateKiraruCtlReportsAtEachLevel) {
     struct Case {
         int level, exp;
         std::vector<int> heard;
     };
     const Case cases[] = {{1, 0, {}}, {5, 40, {3, 4}}, {30, 1700, {1, 150, 202}}};
+    const std::string voiceButton = homeButton("img/sample_scene_btn_voice.png");
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         TempDir dir;
         const std::string data = (dir.path / "data").string();
         std::filesystem::create_directories(data);
-        prepare(data, c.level, c.exp, c.heard);
+        ctlJson(data, {"import-voices"});
+        std::vector<std::string> lines = {"set lv_001 int " + std::to_string(c.level),
+                                          "set exp_001 int " + std::to_string(c.exp)};
+        for (int id : c.heard) {
+            lines.push_back("set kiraru_" + std::to_string(id) + "_usr_voice_status int 3");
+        }
+        lines.insert(lines.end(), {voiceButton, "wait 0.4", "screen", "dump"});
+        auto run = runGallery(data, lines, "home");
+        ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+        ASSERT_EQ(run.answers.size(), lines.size() + 3);
+        EXPECT_STREQ(run.answers[run.answers.size() - 2]["screen"].GetString(), "Voice Scene");
+        const Value& dump = run.answers.back();
         const auto expected = ctlVoices(data, (dir.path / "copy").string());
         ASSERT_TRUE(expected.IsArray());
         ASSERT_EQ(expected.Size(), static_cast<unsigned>(kVoices));
 
-        auto run = runGallery(data, {"dump", "screen"});
-        ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
-        ASSERT_EQ(run.answers.size(), 5u);
-        EXPECT_STREQ(run.answers[4]["screen"].GetString(), "Voice Scene");
-        const Value& dump = run.answers[3];
         const auto seen = rows(dump);
         ASSERT_EQ(seen.size(), static_cast<size_t>(kVoices));
         std::map<int, int> counts;
@@ -306,13 +330,14 @@ TEST(VoiceGallery, NodesSitWhereTheLayoutPutsThem) {
 TEST(VoiceGallery, OnlyHeardLinesPlayAndAPlayingLineIsNotRestarted) {
     TempDir dir;
     prepare(dir.path.string(), 5, 0, {3, 4});
-    auto run = runGallery(dir.path.string(),
-                          {"sounds", "tap " + speaker(1), "sounds",  // status 2: nothing
-                           "tap " + speaker(3), "sounds",            // heard: plays
-                           "tap " + speaker(3), "sounds",            // still playing: nothing
-                           "tap " + speaker(4), "sounds",            // another: plays
-                           "tap " + speaker(6), "sounds",            // locked: nothing
-                           "tap " + at(120 * s, 120 * s), "wait 0.3", "sounds"});  // 14-16
+    auto run =
+        runGallery(dir.path.string(),
+                   {"sounds", "tap " + speaker(1), "sounds",  // status 2: nothing
+                    "tap " + speaker(3), "sounds",            // heard: plays
+                    "tap " + speaker(3), "sounds",            // still playing: nothing
+                    "tap " + speaker(4), "sounds",            // another: plays
+                    "tap " + speaker(6), "sounds",            // locked: nothing
+                    "tap " + at(120 * s, 120 * s), "wait 0.3", "sounds", "screen"});  // 14-17
     ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
     const auto& a = run.answers;
     EXPECT_TRUE(voicePlays(a[5]).empty());
@@ -329,6 +354,7 @@ TEST(VoiceGallery, OnlyHeardLinesPlayAndAPlayingLineIsNotRestarted) {
                    std::string(e["action"].GetString()) == "stop";
     }
     EXPECT_TRUE(stopped) << run.tool.out;
+    EXPECT_STREQ(a[17]["screen"].GetString(), "Main Scene");
 }
 
 TEST(VoiceGallery, DragScrollsWithoutPlayingAndTheLastRowIsReachable) {
