@@ -148,7 +148,7 @@ TEST(CostumeScreen, BoardNodesSitWhereTheLayoutPutsThem) {
     TempDir dir;
     importVoices(dir.path.string());
     auto run = runApp(dir.path.string(), "costume", {"dump", "screen"});
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     const Value& dump = run.answers[3];
     EXPECT_STREQ(run.answers[4]["screen"].GetString(), "Costume Scene");
 
@@ -225,7 +225,7 @@ TEST(CostumeScreen, MarkerFollowsTheSavedCostume) {
                       "screen", shopButton, "wait 0.4", "screen", "dump"});
     }
     auto run = runApp(dir.path.string(), "costume", lines);
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     ASSERT_EQ(run.answers.size(), 4 + std::size(cases) * 8);
     EXPECT_EQ(markedSlot(run.answers[3]), 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -262,7 +262,7 @@ TEST(CostumeScreen, DetailPanelSlidesInAndClosesOnlyOnceItRests) {
                        "dump",
                        "get f_modal_button_enable bool",
                        "get shop_button_id int"});
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     const auto& a = run.answers;
     // Placeholders open nothing and write nothing.
     EXPECT_EQ(panel(a[5]), nullptr);
@@ -334,7 +334,7 @@ TEST(CostumeScreen, ChangingIntoTheWinterCostumeDressesKiraruAndLasts) {
                        tapSlot(2), "wait 0.3", "get shop_button_id int",     // 8-10
                        kChange, "sounds", "wait 0.4", "screen", "chara",     // 11-15
                        "get chara1_clothes_id int", "dump"});                // 16-17
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     const auto& a = run.answers;
     EXPECT_STREQ(a[3]["model"].GetString(), "kiraru_01.model.json");
     EXPECT_STREQ(a[6]["screen"].GetString(), "Costume Scene");
@@ -350,14 +350,14 @@ TEST(CostumeScreen, ChangingIntoTheWinterCostumeDressesKiraruAndLasts) {
 
     // A restart: home shows her in it, and the board marks it.
     auto again = runApp(dir.path.string(), "home", {"chara", "dump"});
-    ASSERT_TRUE(again.allOk()) << again.tool.err;
+    ASSERT_TRUE(again.allOk() && again.tool.status == 0) << again.tool.err;
     EXPECT_STREQ(again.answers[3]["model"].GetString(), "kiraru_02.model.json");
     EXPECT_EQ(
         std::string((*findNode(again.answers[4]["scene"], "type", "Sprite"))["image"].GetString())
             .rfind("img/2000_bg_savanna", 0),
         0u);
     auto board = runApp(dir.path.string(), "costume", {"dump"});
-    ASSERT_TRUE(board.allOk()) << board.tool.err;
+    ASSERT_TRUE(board.allOk() && board.tool.status == 0) << board.tool.err;
     EXPECT_EQ(markedSlot(board.answers[3]), 2);
 }
 
@@ -367,7 +367,7 @@ TEST(CostumeScreen, TheWornCostumeOpensAndReloadsToo) {
     importVoices(dir.path.string());
     auto run = runApp(dir.path.string(), "costume",
                       {tapSlot(1), "wait 0.3", "dump", kChange, "wait 0.4", "screen", "chara"});
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     EXPECT_NE(panel(run.answers[5]), nullptr);
     EXPECT_STREQ(run.answers[8]["screen"].GetString(), "Main Scene");
     EXPECT_STREQ(run.answers[9]["model"].GetString(), "kiraru_01.model.json");
@@ -394,7 +394,7 @@ TEST(CostumeScreen, HelpPanelsShowTheirPictures) {
             dir.path.string(), c.screen,
             {"set modal_help_type int 7", "sounds", "tap " + at(c.x, c.y), "sounds",
              "get modal_help_type int", "wait 0.05", close, "wait 0.3", "dump", close, "dump"});
-        ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+        ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
         const auto& a = run.answers;
         EXPECT_TRUE(played(a[6], "effect", "play", "se/pow.mp3")) << run.tool.out;
         EXPECT_EQ(a[7]["value"].GetInt(), c.kind);

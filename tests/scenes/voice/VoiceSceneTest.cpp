@@ -214,7 +214,7 @@ TEST(VoiceGallery, RowsShowTheLockStateKiraruCtlReportsAtEachLevel) {
         }
         lines.insert(lines.end(), {voiceButton, "wait 0.4", "screen", "dump"});
         auto run = runGallery(data, lines, "home");
-        ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+        ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
         ASSERT_EQ(run.answers.size(), lines.size() + 3);
         EXPECT_STREQ(run.answers[run.answers.size() - 2]["screen"].GetString(), "Voice Scene");
         const Value& dump = run.answers.back();
@@ -262,7 +262,7 @@ TEST(VoiceGallery, NodesSitWhereTheLayoutPutsThem) {
     TempDir dir;
     prepare(dir.path.string(), 3, 10);
     auto run = runGallery(dir.path.string(), {"dump"});
-    ASSERT_TRUE(run.allOk()) << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.err;
     const Value& dump = run.answers[3];
     struct Place {
         const char* what;  // image or text
@@ -338,7 +338,7 @@ TEST(VoiceGallery, OnlyHeardLinesPlayAndAPlayingLineIsNotRestarted) {
                     "tap " + speaker(4), "sounds",            // another: plays
                     "tap " + speaker(6), "sounds",            // locked: nothing
                     "tap " + at(120 * s, 120 * s), "wait 0.3", "sounds", "screen"});  // 14-17
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     const auto& a = run.answers;
     EXPECT_TRUE(voicePlays(a[5]).empty());
     EXPECT_EQ(voicePlays(a[7]),
@@ -393,7 +393,7 @@ TEST(VoiceGallery, DragScrollsWithoutPlayingAndTheLastRowIsReachable) {
     const size_t atEnd = mark();
     lines.insert(lines.end(), {"dump", "sounds", "tap " + speaker(kVoices, 0), "sounds"});
     auto run = runGallery(dir.path.string(), lines);
-    ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
     const auto& a = run.answers;
     ASSERT_EQ(a.size(), mark());
     const double start = -(kContentH - kViewH);
