@@ -222,18 +222,20 @@ TEST(CostumeScreen, MarkerFollowsTheSavedCostume) {
     for (const Case& c : cases) {
         lines.insert(lines.end(),
                      {kBack, "wait 0.4", std::string("set chara1_clothes_id int ") + c.value,
-                      "screen", shopButton, "wait 0.4", "screen", "dump"});
+                      "screen", shopButton, "wait 0.4", "screen", "dump", "listeners"});
     }
     auto run = runApp(dir.path.string(), "costume", lines);
     ASSERT_TRUE(run.allOk() && run.tool.status == 0) << run.tool.out << run.tool.err;
-    ASSERT_EQ(run.answers.size(), 4 + std::size(cases) * 8);
+    ASSERT_EQ(run.answers.size(), 4 + std::size(cases) * 9);
     EXPECT_EQ(markedSlot(run.answers[3]), 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(std::string("chara1_clothes_id ") + cases[i].value);
-        const size_t base = 4 + i * 8;
+        const size_t base = 4 + i * 9;
         EXPECT_STREQ(run.answers[base + 3]["screen"].GetString(), "Main Scene");
         EXPECT_STREQ(run.answers[base + 6]["screen"].GetString(), "Costume Scene");
         EXPECT_EQ(markedSlot(run.answers[base + 7]), cases[i].slot);
+        // Each round trip leaves the same listeners behind: none of the left screens'.
+        EXPECT_EQ(run.answers[base + 8]["count"].GetInt(), run.answers[4 + 8]["count"].GetInt());
     }
 }
 
@@ -340,6 +342,7 @@ TEST(CostumeScreen, ChangingIntoTheWinterCostumeDressesKiraruAndLasts) {
     EXPECT_STREQ(a[6]["screen"].GetString(), "Costume Scene");
     EXPECT_EQ(a[10]["value"].GetInt(), 2);
     EXPECT_TRUE(played(a[12], "effect", "play", "se/set.mp3")) << run.tool.out;
+    EXPECT_TRUE(played(a[12], "voice", "stop", "")) << run.tool.out;
     EXPECT_STREQ(a[14]["screen"].GetString(), "Main Scene");
     EXPECT_STREQ(a[15]["model"].GetString(), "kiraru_02.model.json");
     EXPECT_EQ(a[16]["value"].GetInt(), 2);
