@@ -102,7 +102,6 @@ class Renderer {
     MatrixStack matrices_;
     float alphaMultiplier_ = 1;
 
-    std::vector<Rect> cullRects_;
     std::vector<QuadVertex> vertices_;
     std::vector<Command> commands_;
     std::vector<Custom> customs_;
@@ -110,6 +109,7 @@ class Renderer {
     std::vector<QuadVertex> sortedVerts_;
     std::vector<Command> batches_;
     Stats stats_, lastStats_;
+    std::vector<Rect> cullRects_;  // while the scene is walked
 };
 
 }  // namespace stage
