@@ -5,7 +5,9 @@
 #include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/credits/CompanyScene.h"
+#include "scenes/costume/CostumeScene.h"
 #include "scenes/home/screen/SampleScene.h"
+#include "scenes/voice/VoiceScene.h"
 
 namespace kiraru::app {
 
@@ -18,6 +20,8 @@ void registerScreens() {
     registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
     registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
     registerScreen(ScreenId::Credits, &CompanyScene::createScene);
+    registerScreen(ScreenId::Voice, &VoiceScene::createScene);
+    registerScreen(ScreenId::Costume, &CostumeScene::createScene);
 }
 
 }  // namespace kiraru::app
