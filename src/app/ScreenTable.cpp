@@ -2,6 +2,7 @@
 
 #include "app/splash/SplashScene.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/photo/SecondScene.h"
 
 namespace kiraru::app {
 
@@ -10,6 +11,7 @@ void registerScreens() {
     using scenes::registerScreen;
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
+    registerScreen(ScreenId::Photo, &SecondScene::createScene);
 }
 
 }  // namespace kiraru::app

@@ -37,7 +37,9 @@
 #include "engine/system/Random.h"
 #include "host/DesktopHost.h"
 #include "host/ScreenLog.h"
+#include "host/pictures/DesktopPictures.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/photo/PhotoDebug.h"
 #include "service/ServiceLauncher.h"
 
 namespace {
@@ -170,6 +172,9 @@ int main(int argc, char** argv) {
     stage::AudioOutput::setCurrent(&audio);
     // Notifications go to the spool in the data folder; the alarm service rings them.
     host::DesktopHost desktopHost(dataDir, stage::Clock::shared());
+    // Pictures: the desktop's file chooser, the Pictures folder and the share pages.
+    host::DesktopPictures pictures(stage::Clock::shared());
+    desktopHost.setPictureServices(&pictures);
     setHostActivity(&desktopHost);
     // Analytics: a local log of the screens shown; nothing leaves the machine.
     host::ScreenLog screenLog(host::ScreenLog::defaultPath(dataDir, dataDirMoved),
@@ -210,6 +215,7 @@ int main(int argc, char** argv) {
                 [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
             addAppCommands(driver);
             driver.addCommand("chara", [](auto&, auto&) { return charaStateJson(); });
+            driver.addCommand("photo", [](auto&, auto&) { return photoStateJson(); });
             startEngine(director, opt, dataDir);
             auto* chara = startCharacter(director);
             status = driver.run(*in, std::cout);
@@ -236,6 +242,7 @@ int main(int argc, char** argv) {
     }
     setAnalyticsClient(nullptr);
     setHostActivity(nullptr);
+    desktopHost.setPictureServices(nullptr);
     stage::AudioOutput::setCurrent(nullptr);
     stage::SettingsStore::setCurrent(nullptr);
     return status;
