@@ -2,6 +2,7 @@
 
 #include "app/splash/SplashScene.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/home/screen/SampleScene.h"
 #include "scenes/photo/SecondScene.h"
 
 namespace kiraru::app {
@@ -11,6 +12,7 @@ void registerScreens() {
     using scenes::registerScreen;
     using scenes::ScreenId;
     registerScreen(ScreenId::Splash, &SplashScene::createScene);
+    registerScreen(ScreenId::Home, &SampleScene::createScene);
     registerScreen(ScreenId::Photo, &SecondScene::createScene);
 }
 

@@ -33,8 +33,10 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
+#include "engine/system/InstallPaths.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
+#include "engine/system/Version.h"
 #include "host/DesktopHost.h"
 #include "host/ScreenLog.h"
 #include "host/pictures/DesktopPictures.h"
@@ -48,7 +50,7 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string dataDir;
-    std::string assets = KIRARU_DEFAULT_ASSET_DIR;
+    std::string assets = stage::defaultAssetDir();
     std::optional<int64_t> seed;
     kiraru::scenes::ScreenId firstScreen = kiraru::scenes::ScreenId::Splash;
 };
@@ -70,30 +72,48 @@ constexpr ScreenName kScreenNames[] = {
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "kiraru: %s\n", why);
-    std::fprintf(stderr,
+    std::fprintf(why ? stderr : stdout,
                  "usage: kiraru [--data-dir DIR] [--assets DIR] [--seed N] [--first-screen NAME]\n"
                  "       kiraru --headless --script FILE|- [same options]\n"
-                 "NAME: splash (default), home, photo, costume, alarm, alarm-editor, credits, "
-                 "voice\n");
+                 "       kiraru --help | --version\n"
+                 "\n"
+                 "Kiraru Alarm, the character alarm clock: opens its window, or runs headless\n"
+                 "driven by a scenario script (one JSON answer per command on standard output).\n"
+                 "\n"
+                 "options:\n"
+                 "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else\n"
+                 "                   $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
+                 "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or\n"
+                 "                   built one)\n"
+                 "  --headless       no window: a headless GL context on a fake clock\n"
+                 "  --script FILE|-  the scenario commands, from a file or standard input\n"
+                 "  --seed N         pin the random generator (default: the current time)\n"
+                 "  --first-screen NAME  start at splash (default), home, photo, costume, alarm,\n"
+                 "                   alarm-editor, credits or voice (tests, development)\n");
     return 2;
 }
 
-// Start-up shared by both modes, once the director exists: files, design resolution, the
-// first scene (no transition).
+// Start-up shared by both modes, once the director exists: files and design resolution; then
+// the character (startCharacter) and the first scene, without a transition (runFirstScreen).
 void startEngine(stage::Director& director, const Options& opt, const std::string& dataDir) {
     stage::AssetFiles::setRoot(opt.assets);
     director.getFileUtils().setSearchPaths({opt.assets});
     director.getFileUtils().setWritablePath(dataDir);
     // The whole 640 x 1136 design area stays visible in any window, aspect kept, letterboxed.
     director.setDesignResolutionSize(640, 1136, stage::ResolutionPolicy::ShowAll);
+}
+
+void runFirstScreen(stage::Director& director, const Options& opt) {
     director.runWithScene(kiraru::scenes::createScreen(opt.firstScreen));
 }
 
-// The driver commands of the app's own: `screen` (the last screen-view report).
+// The driver commands of the app's own: `screen` (the last screen-view report, and whether a
+// cross-fade is still running).
 void addAppCommands(stage::driver::ScenarioDriver& driver) {
     driver.addCommand("screen", [](const std::vector<std::string>&, const std::string&) {
         stage::driver::JsonOut j;
-        j.beginObject().field("ok", true).field("screen", lastScreenView()).endObject();
+        j.beginObject().field("ok", true).field("screen", lastScreenView());
+        j.field("in_transition", stage::Director::getInstance()->isInTransition()).endObject();
         return j.str();
     });
 }
@@ -150,6 +170,9 @@ int main(int argc, char** argv) {
             opt.firstScreen = found->id;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("kiraru %s\n", stage::versionText());
             return 0;
         } else {
             return usage(("unknown argument " + a).c_str());
@@ -218,12 +241,16 @@ int main(int argc, char** argv) {
             driver.addCommand("photo", [](auto&, auto&) { return photoStateJson(); });
             startEngine(director, opt, dataDir);
             auto* chara = startCharacter(director);
+            runFirstScreen(director, opt);
             status = driver.run(*in, std::cout);
             stopCharacter(director, chara);
         }
     } else {
         std::string error;
-        auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error);
+        // RGBA 8 bits each, depth 24, stencil 8 (the character's clipping masks need it).
+        const stage::gl::ContextAttrs attrs{.red = 8, .green = 8, .blue = 8, .alpha = 8,
+                                            .depth = 24, .stencil = 8};
+        auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error, attrs);
         if (!window) {
             std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
             return 1;
@@ -236,6 +263,7 @@ int main(int argc, char** argv) {
             director.setContentScaleFactor(2.0f);
             startEngine(director, opt, dataDir);
             auto* chara = startCharacter(director);
+            runFirstScreen(director, opt);
             stage::runDesktopLoop(director, *window);
             stopCharacter(director, chara);
         }

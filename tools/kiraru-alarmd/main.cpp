@@ -16,14 +16,12 @@
 
 #include "engine/storage/DataDir.h"
 #include "engine/system/AssetFiles.h"
+#include "engine/system/InstallPaths.h"
+#include "engine/system/Version.h"
 #include "service/InstanceLock.h"
 #include "service/LateFiring.h"
 #include "service/ServiceUnit.h"
 #include "service/desktop/ServiceLoop.h"
-
-#ifndef KIRARU_DEFAULT_ASSETS
-#define KIRARU_DEFAULT_ASSETS "assets"
-#endif
 
 namespace {
 
@@ -45,13 +43,14 @@ void printHelp() {
                  "  --data-dir DIR        data folder (default $KIRARU_DATA_DIR, else\n"
                  "                        $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
                  "  --assets DIR          asset tree (default $KIRARU_ASSETS, else "
-              << KIRARU_DEFAULT_ASSETS
+              << stage::defaultAssetDir()
               << ")\n"
                  "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
                  "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
                  "  --detach              run in the background; return once the service runs\n"
                  "  --clock-offset S      shift the clock by S seconds (for tests)\n"
-                 "  --help                this text\n";
+                 "  --help                this text\n"
+                 "  --version             the version\n";
 }
 
 int usage(const std::string& message) {
@@ -127,6 +126,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             printHelp();
             return 0;
+        } else if (a == "--version") {
+            std::cout << "kiraru-alarmd " << stage::versionText() << "\n";
+            return 0;
         } else if (a == "--data-dir") {
             if (value.empty()) return usage("--data-dir needs a folder");
             dataDirOption = value;
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
     } else if (const char* env = std::getenv("KIRARU_ASSETS"); env != nullptr && *env != '\0') {
         options.assetDir = env;
     } else {
-        options.assetDir = KIRARU_DEFAULT_ASSETS;
+        options.assetDir = stage::defaultAssetDir();
     }
 
     const int reportFd = detachRequested ? detach() : -1;

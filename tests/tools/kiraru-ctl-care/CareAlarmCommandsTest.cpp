@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/system/Clock.h"
+#include "support/DamagedPage.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ class Ctl {
         EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
         return r;
     }
+
+    std::string dataFile(const std::string& name) const { return (root_ / "data" / name).string(); }
 
   private:
     static inline int counter_ = 0;
@@ -186,6 +189,52 @@ TEST(KiraruCtlCare, RescheduleListsWhatTheRecordsPost) {
         EXPECT_EQ(ctl.ok(later, {"notifications"}).out, "[]\n");
         Result list = ctl.ok(later, {"schedule", "list"});
         EXPECT_EQ(numbersOf(list.out, "time"), std::vector<std::int64_t>(10, 0));
+    }
+}
+
+// A page of the spool or of the saved settings goes bad while the file header stays sound. No
+// command aborts; the next saved schedule is posted on a new spool beside the earlier ones.
+TEST(KiraruCtlCare, DamagedPagesNeverAbortACommandAndLoseNoNewAlarm) {
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    // Listing reads the table in id order; the index is read by the service and the re-posting.
+    for (const auto& [page, listingFails] :
+         {std::pair{"notifications", true}, std::pair{"notifications_fire_at", false}}) {
+        SCOPED_TRACE(page);
+        Ctl ctl("UTC");
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 08:00", "--message", "one"});
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+
+        Result read = ctl.run(now, {"notifications"});
+        if (listingFails) {
+            EXPECT_EQ(read.code, 1) << read.err;
+            EXPECT_EQ(read.out, "");
+            EXPECT_NE(read.err.find("malformed"), std::string::npos) << read.err;
+        } else {
+            EXPECT_EQ(read.code, 0) << read.err;
+        }
+
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+        ctl.ok(now, {"schedule", "add", "2027-01-01 09:00", "--message", "two"});
+        Result listed = ctl.ok(now, {"notifications"});
+        EXPECT_NE(listed.out.find("\"message\":\"one\""), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("\"message\":\"two\""), std::string::npos) << listed.out;
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+        EXPECT_EQ(ctl.ok(now, {"reschedule"}).out, listed.out);
+    }
+    for (const char* page : {"settings", "sqlite_autoindex_settings_1"}) {
+        SCOPED_TRACE(page);
+        Ctl ctl("UTC");
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 08:00", "--message", "one"});
+        kiraru::test::damagePage(ctl.dataFile("settings.db"), page);
+        // Started from defaults (the damaged file kept aside); the spool follows the records.
+        Result list = ctl.ok(now, {"schedule", "list"});
+        EXPECT_NE(list.err.find("damaged"), std::string::npos) << list.err;
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 09:00", "--message", "two"});
+        EXPECT_NE(ctl.ok(now, {"notifications"}).out.find("\"message\":\"two\""),
+                  std::string::npos);
     }
 }
 
