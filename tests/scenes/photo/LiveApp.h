@@ -51,7 +51,7 @@ class LiveApp {
   public:
     // `env`: the whole environment of the app (TZ and the dummy audio driver are added).
     LiveApp(const std::string& dataDir, std::map<std::string, std::string> env,
-            const std::string& logFile) {
+            const std::string& logFile, const std::string& firstScreen = "photo") {
         env["TZ"] = "UTC";
         env["SDL_AUDIODRIVER"] = "dummy";
         std::vector<std::string> envs;
@@ -63,7 +63,7 @@ class LiveApp {
                                          "--data-dir",
                                          dataDir,
                                          "--first-screen",
-                                         "photo",
+                                         firstScreen,
                                          "--seed",
                                          "5"};
         int in[2], out[2];

@@ -159,6 +159,29 @@ TEST_F(PhotoFixture, NodesSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(app->send("listeners")["ok"].GetBool(), true);
 }
 
+TEST_F(PhotoFixture, HomeCameraOpensItAndBackReturnsWithTheCharacterRebuilt) {
+    LiveApp app(data.string(), photoEnv(home, bin.string()), log.string(), "home");
+    app.send("size 640 1136");
+    app.send("wait 0.5");
+    const int homeListeners = app.send("listeners")["count"].GetInt();
+    const auto homeDump = app.send("dump");
+    const auto* camera =
+        kiraru::test::findNode(homeDump["scene"], "image", "img/sample_scene_btn_camera.png");
+    ASSERT_NE(camera, nullptr);
+    const float cx = (*camera)["bbox"][0].GetFloat() + (*camera)["bbox"][2].GetFloat() / 2;
+    const float cy = (*camera)["bbox"][1].GetFloat() + (*camera)["bbox"][3].GetFloat() / 2;
+    app.tapDesign(cx, cy);
+    app.send("wait 0.5");
+    EXPECT_STREQ(app.send("screen")["screen"].GetString(), "Photo Scene");
+    EXPECT_STREQ(app.send("chara")["model"].GetString(), "kiraru_01.model.json");
+    app.tapDesign(kU, kU);  // back
+    app.send("wait 0.5");
+    EXPECT_STREQ(app.send("screen")["screen"].GetString(), "Main Scene");
+    EXPECT_FALSE(app.send("photo")["shown"].GetBool());
+    EXPECT_EQ(app.send("listeners")["count"].GetInt(), homeListeners)
+        << "the photo view's touch listener is gone";
+}
+
 TEST_F(PhotoFixture, BackgroundTurnsInQuarterTurnsWithinZeroTo360) {
     struct Sequence {
         float buttonX;  // the "right" button turns by -90, the "left" by +90
