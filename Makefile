@@ -15,8 +15,7 @@ WERROR      ?= -DKIRARU_WERROR=ON
 DESTDIR     ?=
 PREFIX      ?= /usr/local
 
-.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview install \
-        package release
+.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview install package release
 
 all: build
 
