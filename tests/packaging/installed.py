@@ -40,8 +40,8 @@ def check_tree(root, prefix, version, work):
                           "import-voices"]).stdout)
     if out.get("count", 0) < 1:
         raise Failure(f"import-voices found no voices: {out}")
-    # ...and the app draws its first screen with the title logo loaded (an image that did not
-    # load has no size).
+    # ...and the app draws its splash with the title logo loaded (an image that did not load has
+    # no size).
     script = "wait 0.5\ndump\nquit\n"
     lines = run([os.path.join(bindir, "kiraru"), "--headless", "--script", "-", "--data-dir", data],
                 env={"SDL_AUDIODRIVER": "dummy"}, stdin=script).stdout.splitlines()
@@ -55,6 +55,11 @@ def check_tree(root, prefix, version, work):
     logos = [n for n in sprites(scene) if n.get("image") == "img/titleLogo.png"]
     if not logos or logos[0]["bbox"][2] <= 0:
         raise Failure(f"the first screen shows no loaded title logo: {lines[1][:400]}")
+    # The splash, its voice list imported from the installed tree, and the host's version.
+    texts = {n.get("text") for n in sprites(scene)}
+    for want in ("たっぷすたーと！", f"バージョン:{version}"):
+        if want not in texts:
+            raise Failure(f"the splash does not show {want!r}: {sorted(t for t in texts if t)}")
 
     share = os.path.join(base, "share")
     run(["desktop-file-validate", os.path.join(share, "applications/kiraru.desktop")])
