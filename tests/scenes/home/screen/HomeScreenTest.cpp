@@ -443,7 +443,8 @@ TEST(HomeScreen, BonusBunsAfterTheAlarmRaiseTheBonusBannerOnce) {
     EXPECT_GT(banner->y, base);
     const std::map<int, int> want = {{37, 255}, {82, 255}, {83, 255}, {84, 245}, {109, 0}};
     for (const auto& [f, index] : dumps) {
-        const Seen* b = findImage(homeNodes(res.answers[index]), "img/bonus.png");
+        const auto frameNodes = homeNodes(res.answers[index]);
+        const Seen* b = findImage(frameNodes, "img/bonus.png");
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->opacity, want.at(f)) << "frame " << f;
         if (f == 109) {
