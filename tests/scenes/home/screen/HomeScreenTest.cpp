@@ -590,8 +590,8 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
             // That screen is not part of the app yet: the home screen stays as it was.
             EXPECT_FALSE(voiceStopped);
             EXPECT_TRUE(hasModel);
-            const Seen* button = findAt(homeNodes(res.answers[dump]), "MenuItemImage",
-                                        bottomX(c.button), bottomY);
+            const auto nodes = homeNodes(res.answers[dump]);
+            const Seen* button = findAt(nodes, "MenuItemImage", bottomX(c.button), bottomY);
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->enabled);
             continue;
