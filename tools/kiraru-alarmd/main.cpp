@@ -17,14 +17,12 @@
 
 #include "engine/storage/DataDir.h"
 #include "engine/system/AssetFiles.h"
+#include "engine/system/InstallPaths.h"
+#include "engine/system/Version.h"
 #include "service/InstanceLock.h"
 #include "service/LateFiring.h"
 #include "service/ServiceUnit.h"
 #include "service/desktop/ServiceLoop.h"
-
-#ifndef KIRARU_DEFAULT_ASSETS
-#define KIRARU_DEFAULT_ASSETS "assets"
-#endif
 
 namespace {
 
@@ -47,7 +45,7 @@ void printHelp() {
            "  --data-dir DIR        data folder, an absolute path (default $KIRARU_DATA_DIR,\n"
            "                        else $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
            "  --assets DIR          asset tree, an absolute path (default $KIRARU_ASSETS, else "
-        << KIRARU_DEFAULT_ASSETS
+        << stage::defaultAssetDir()
         << ")\n"
            "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
            "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
@@ -141,6 +139,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             printHelp();
             return 0;
+        } else if (a == "--version") {
+            std::cout << "kiraru-alarmd " << stage::versionText() << "\n";
+            return 0;
         } else if (a == "--data-dir") {
             if (value.empty()) return usage("--data-dir needs a folder");
             dataDirOption = value;
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     } else if (envAssets != nullptr && *envAssets != '\0') {
         options.assetDir = envAssets;
     } else {
-        options.assetDir = KIRARU_DEFAULT_ASSETS;
+        options.assetDir = stage::defaultAssetDir();
     }
     options.assetDir = service::absoluteCanonical(options.assetDir);
 

@@ -16,10 +16,8 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/storage/DataDir.h"
 #include "engine/system/AssetFiles.h"
-
-#ifndef KIRARU_DEFAULT_ASSETS
-#define KIRARU_DEFAULT_ASSETS "assets"
-#endif
+#include "engine/system/InstallPaths.h"
+#include "engine/system/Version.h"
 
 namespace {
 
@@ -33,12 +31,13 @@ void printHelp(std::ostream& os) {
           "options:\n"
           "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else $XDG_DATA_HOME/kiraru,\n"
           "                   else ~/.local/share/kiraru); the settings are DIR/settings.db\n"
-          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the build's: "
-       << KIRARU_DEFAULT_ASSETS
+          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or built one: "
+       << stage::defaultAssetDir()
        << ")\n"
           "  --now UNIXTIME   fix the clock at this time for the run\n"
           "  --seed N         seed the random generator (default: the current time)\n"
           "  --help           this text\n"
+          "  --version        the version\n"
           "\n"
           "commands:\n";
     for (const ctl::Command& c : ctl::commands()) {
@@ -71,6 +70,10 @@ int main(int argc, char** argv) {
         std::string a = args[i];
         if (a == "--help" || a == "-h") {
             printHelp(std::cout);
+            return ctl::kOk;
+        }
+        if (a == "--version") {
+            std::cout << "kiraru-ctl " << stage::versionText() << "\n";
             return ctl::kOk;
         }
         if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;  // the command
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
     } else if (const char* env = std::getenv("KIRARU_ASSETS"); env != nullptr && *env != '\0') {
         ctx.assetDir = env;
     } else {
-        ctx.assetDir = KIRARU_DEFAULT_ASSETS;
+        ctx.assetDir = stage::defaultAssetDir();
     }
     stage::AssetFiles::setRoot(ctx.assetDir);
     stage::AudioOutput::setCurrent(&ctx.audio);

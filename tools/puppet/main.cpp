@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Command.h"
+#include "engine/system/Version.h"
 #include "puppet/core/Puppet.h"
 #include "puppet/core/util/UtDebug.h"
 
@@ -22,7 +23,7 @@ const Command* findCommand(const char* name) {
 void printHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: puppet COMMAND [ARGS...]\n"
-                 "       puppet --help\n\n"
+                 "       puppet --help | --version\n\n"
                  "Inspects and scripts the model runtime. Results are printed as JSON on\n"
                  "standard output; exit status 0 on success, 1 when the command fails,\n"
                  "2 on a usage error.\n\ncommands:\n");
@@ -62,6 +63,10 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         printHelp(stdout);
+        return EXIT_OK;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("puppet %s\n", stage::versionText());
         return EXIT_OK;
     }
     const Command* command = findCommand(argv[1]);
