@@ -89,7 +89,8 @@ class SettingsStore {
     bool setString(std::string_view key, std::string_view value);
 
     bool has(std::string_view key) const;
-    const SettingValue* find(std::string_view key) const;  // nullptr when absent
+    // nullptr when absent. Valid until the next access: one may reload the cache.
+    const SettingValue* find(std::string_view key) const;
     bool remove(std::string_view key);
 
     // Groups writes into one commit, for operations that write many keys at
