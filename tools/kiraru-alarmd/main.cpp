@@ -44,9 +44,8 @@ void printHelp() {
            "options:\n"
            "  --data-dir DIR        data folder, an absolute path (default $KIRARU_DATA_DIR,\n"
            "                        else $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
-           "  --assets DIR          asset tree, an absolute path (default $KIRARU_ASSETS, else "
-        << stage::defaultAssetDir()
-        << ")\n"
+           "  --assets DIR          asset tree, an absolute path (default $KIRARU_ASSETS, else\n"
+           "                        share/kiraru of the install prefix, else the build tree's)\n"
            "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
            "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
            "  --detach              run in the background (in its own session, from /);\n"
@@ -54,7 +53,8 @@ void printHelp() {
         << service::kExitAlreadyRunning
         << " when one runs already\n"
            "  --clock-offset S      shift the clock by S seconds (for tests)\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "  --version             the version\n";
 }
 
 bool requireAbsolute(const char* what, const std::string& path, std::string* error) {

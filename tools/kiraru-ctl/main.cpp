@@ -31,9 +31,8 @@ void printHelp(std::ostream& os) {
           "options:\n"
           "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else $XDG_DATA_HOME/kiraru,\n"
           "                   else ~/.local/share/kiraru); the settings are DIR/settings.db\n"
-          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or built one: "
-       << stage::defaultAssetDir()
-       << ")\n"
+          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else share/kiraru of the\n"
+          "                   install prefix, else the build tree's)\n"
           "  --now UNIXTIME   fix the clock at this time for the run\n"
           "  --seed N         seed the random generator (default: the current time)\n"
           "  --help           this text\n"
