@@ -561,6 +561,7 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
                           {2, "photo", "Photo Scene", true},
                           {3, "costume", "Costume Scene", false},
                           {4, "alarm", "Alaem_top Scene", false}};
+    int left = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -595,6 +596,7 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
             EXPECT_TRUE(button->enabled);
             continue;
         }
+        ++left;
         EXPECT_EQ(shown, c.screen);
         EXPECT_TRUE(voiceStopped);
         // Released on leaving; only the photo screen makes her again.
@@ -615,4 +617,5 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         EXPECT_EQ(res.answers[listeners]["count"].GetInt(),
                   res2.answers[aloneListeners]["count"].GetInt());
     }
+    EXPECT_GE(left, 1);  // the alarm overview, at least, is part of the app
 }
