@@ -470,11 +470,19 @@ TEST(HomeScreen, CountdownsUnderTheBuns) {
         s.add("set food_limit_time_" + std::to_string(k) + " int " +
               std::to_string(t + cases[k - 1].left));
     }
+    // A damaged colour still shows a bun that can be fed.
+    for (const char* set : {"set food_status_6 int 1", "set food_color_6 int 42"}) s.add(set);
+    s.add("set food_limit_time_6 int " + std::to_string(t + 600));
     s.frames(1);
     const size_t dump = s.add("dump");
     const auto res = run(dir.path.string(), s);
     ASSERT_EQ(res.answers.size(), s.lines.size()) << res.tool.err;
     const auto nodes = homeNodes(res.answers[dump]);
+    const auto damaged = findAt(nodes, "MenuItemImage", mkX(6), mkY(6));
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->visible);
+    EXPECT_EQ(damaged->image, "img/04_mokotiman_0.png");
+    EXPECT_GT(damaged->bw, 0);
     for (int k = 1; k <= 5; ++k) {
         const auto label = findAt(nodes, "Label", mkX(k) + 4, mkY(k) - 50 * r);
         ASSERT_TRUE(label);
