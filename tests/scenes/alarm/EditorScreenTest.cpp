@@ -146,6 +146,29 @@ TEST(AlarmEditor, AlarmPageSavesWhatKiraruCtlWritesForTheSameChoiceAndClearsAgai
     EXPECT_EQ(digits(first.answers[10], x), "07:00") << "and above 59";
     EXPECT_EQ(digits(first.answers[19], x), "23:00") << "hours wrap below 0";
     EXPECT_EQ(digits(first.answers[21], x), "00:00") << "and above 23";
+    // The voice list: every alarm voice in id order, a line past 35 bytes cut at the last whole
+    // character within 36 bytes and "…" added.
+    std::vector<std::string> rows;
+    for (const Found& l : labels(opened)) {
+        if (near(l.x(), 710 * s / 2 - 250 * s)) rows.push_back(l.text());
+    }
+    ASSERT_EQ(rows.size(), voices.size());
+    for (size_t i = 0; i < voices.size(); ++i) {
+        std::string want = voices[i].text;
+        if (want.size() > 35) {
+            size_t cut = 0;
+            for (size_t at = 0; at < want.size();) {
+                const unsigned char c = static_cast<unsigned char>(want[at]);
+                const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                if (at + len > 36) break;
+                at += len;
+                cut = at;
+            }
+            want = want.substr(0, cut) + "…";
+        }
+        EXPECT_EQ(rows[i], want) << "row " << i;
+    }
+
     const auto& set = first.answers[atWeekdays + 1];
     EXPECT_EQ(digits(set, x), "07:30");
 
