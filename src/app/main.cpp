@@ -40,6 +40,7 @@
 #include "host/DesktopHost.h"
 #include "host/ScreenLog.h"
 #include "scenes/common/Navigation.h"
+#include "service/FirstStart.h"
 #include "service/ServiceLauncher.h"
 
 namespace {
@@ -251,6 +252,20 @@ int main(int argc, char** argv) {
         }
         // The alarms this app posts must ring after its window is closed: make sure the
         // service that rings the spool is up. Scripted headless runs leave it alone.
+        // Outside a package nothing starts it after a restart: the first start sees to that.
+        const service::FirstStartResult first = service::installServiceOnFirstStart(
+            {service::findAlarmdBinary(), dataDir, opt.assets, ""});
+        if (first.status == service::FirstStartResult::Installed) {
+            std::fprintf(stderr,
+                         "kiraru: installed %s: alarms now ring after a restart, also "
+                         "before the app is opened\n",
+                         first.file.c_str());
+        } else if (first.status == service::FirstStartResult::Failed) {
+            std::fprintf(stderr,
+                         "kiraru: could not make the alarm service start with the "
+                         "session: %s\n",
+                         first.message.c_str());
+        }
         service::ensureAlarmServiceRunning({.dataDir = dataDir, .assetDir = opt.assets});
         {
             stage::Director director(*window);
