@@ -4,9 +4,10 @@
 #include "scenes/alarm/AlarmScene2.h"
 #include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
-#include "scenes/credits/CompanyScene.h"
 #include "scenes/costume/CostumeScene.h"
+#include "scenes/credits/CompanyScene.h"
 #include "scenes/home/screen/SampleScene.h"
+#include "scenes/photo/SecondScene.h"
 #include "scenes/voice/VoiceScene.h"
 
 namespace kiraru::app {
@@ -22,6 +23,7 @@ void registerScreens() {
     registerScreen(ScreenId::Credits, &CompanyScene::createScene);
     registerScreen(ScreenId::Voice, &VoiceScene::createScene);
     registerScreen(ScreenId::Costume, &CostumeScene::createScene);
+    registerScreen(ScreenId::Photo, &SecondScene::createScene);
 }
 
 }  // namespace kiraru::app

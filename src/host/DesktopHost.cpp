@@ -266,4 +266,25 @@ std::optional<std::string> DesktopHost::getVersionNo() {
     return std::string(buildVersionText());
 }
 
+bool DesktopHost::C2JavaEvent() {
+    return pictures_ && pictures_->pickPicture();
+}
+
+bool DesktopHost::postTweet(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Twitter, text, path);
+}
+
+bool DesktopHost::line(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Line, text, path);
+}
+
+bool DesktopHost::facebook(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Facebook, text, path);
+}
+
+// The share text has no place in a saved file.
+bool DesktopHost::saveGallery(const std::string&, const std::string& path) {
+    return pictures_ && pictures_->savePicture(path);
+}
+
 }  // namespace host
