@@ -354,6 +354,28 @@ TEST_F(PhotoFixture, CaptureHidesTheControlsFlashesAndOpensTheSharePanel) {
     EXPECT_EQ(app->send("photo")["flash_opacity"].GetInt(), 0);
 }
 
+TEST_F(PhotoFixture, AFailedCaptureBringsTheControlsBackWithoutFlashOrPanel) {
+    // A folder where the capture's file should go: the write fails.
+    fs::create_directories(data / kiraru::scenes::screenShotFileName(kClock));
+    auto app = start();
+    app->tapDesign(kW / 2, kU);
+    app->send("wait 0.0167");
+    app->send("wait 0.0167");
+    const auto dump = app->send("dump");
+    for (const auto& c : screenLayer(dump)["children"].GetArray()) {
+        if (std::string(c["type"].GetString()) == "Menu") {
+            EXPECT_TRUE(c["visible"].GetBool());
+        }
+    }
+    app->send("wait 1");
+    const auto state = app->send("photo");
+    EXPECT_EQ(state["flash_opacity"].GetInt(), 0);
+    EXPECT_EQ(state["flash_up"].GetInt(), 0);
+    EXPECT_FALSE(state["panel"].GetBool());
+    EXPECT_STREQ(state["screenshot"].GetString(), "");
+    EXPECT_NE(readFile(log).find("capture: cannot write"), std::string::npos);
+}
+
 TEST_F(PhotoFixture, TwoCapturesInOneSecondShareTheFileAndSavingKeepsBoth) {
     auto app = start();
     captureAndOpenPanel(*app);
