@@ -3,6 +3,9 @@
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
+RELEASE_BUILD ?= build-release
+RELEASE_CC  ?= clang
+RELEASE_CXX ?= clang++
 FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -12,7 +15,7 @@ WERROR      ?= -DKIRARU_WERROR=ON
 DESTDIR     ?=
 PREFIX      ?= /usr/local
 
-.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview
+.PHONY: all deps configure build run demo-ctl test bench asan fuzz format clean preview install package release
 
 all: build
 
@@ -42,8 +45,26 @@ asan: build
 	  -DKIRARU_BENCH=OFF -DKIRARU_CONTENT=OFF -DKIRARU_ASSET_DIR=$(abspath $(BUILD))/assets $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp) \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# A Release build (-O3) with another compiler than the main build's, and its tests. The content
+# is taken from the main build's asset tree.
+release: build
+	CC=$(RELEASE_CC) CXX=$(RELEASE_CXX) cmake -S . -B $(RELEASE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release $(WERROR) -DKIRARU_CONTENT=OFF \
+	  -DKIRARU_ASSET_DIR=$(abspath $(BUILD))/assets $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Installs under PREFIX (default /usr/local), below DESTDIR when set; stripped, as a package is.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package in $(BUILD): kiraru-alarm_<version>_<arch>.deb (apt install ./that.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@set -e; for b in $(BUILD)/bench-bin/*; do \
@@ -64,4 +85,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -6,6 +6,12 @@ target_compile_options(kiraru_options INTERFACE
 if(KIRARU_WERROR)
   target_compile_options(kiraru_options INTERFACE -Werror)
 endif()
+# GCC 12 warns about its own libstdc++ at -O3: `"text" + std::string(...)` inlines into a memcpy
+# it reports as overlapping (GCC bug 105651, fixed in GCC 13). Nothing in our code to fix, and
+# the pattern is everywhere, so that warning is off for GCC 12's Release builds only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kiraru_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(KIRARU_FUZZ)
   # Coverage feedback for the library code the fuzz targets call, not only their own file.
   target_compile_options(kiraru_options INTERFACE -fsanitize=fuzzer-no-link)

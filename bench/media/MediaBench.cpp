@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Renderer.h"
 #include "engine/particles/ParticleQuads.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/text/TextRenderer.h"
@@ -125,24 +126,31 @@ void BM_Particles10x200_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Particles10x200_Frame)->Unit(benchmark::kMicrosecond);
 
-// The same frame plus building every quad, as the particle node does before drawing.
+// The same frame plus building every quad and submitting it, as the particle node does before
+// drawing: straight into the renderer's vertex buffer (no GL context is needed to submit).
 void BM_Particles10x200_FrameAndQuads(benchmark::State& state) {
     std::vector<stage::ParticleSystem> systems;
     for (uint32_t i = 0; i < 10; ++i) systems.emplace_back(sparkle(), i + 1);
     for (int f = 0; f < 120; ++f) {
         for (auto& s : systems) s.update(1.0f / 60);
     }
-    std::vector<stage::ParticleVertex> quads;
+    stage::Renderer renderer;
     const stage::Affine2D transform{1.7f, 0, 0, 1.7f, 320, 480};
+    size_t vertices = 0;
     for (auto _ : state) {
-        quads.clear();
+        vertices = 0;
         for (auto& s : systems) {
             s.update(1.0f / 60);
-            stage::appendParticleQuads(s, transform, quads);
+            stage::QuadVertex* quads = renderer.appendQuads(1, static_cast<size_t>(s.count()), 0);
+            stage::writeParticleQuads(s, transform,
+                                      reinterpret_cast<stage::ParticleVertex*>(quads));
+            vertices += 4 * static_cast<size_t>(s.count());
+            benchmark::DoNotOptimize(quads);
         }
-        benchmark::DoNotOptimize(quads.data());
+        benchmark::ClobberMemory();
+        renderer.discard();  // what the frame's flush leaves behind
     }
-    state.counters["vertices"] = static_cast<double>(quads.size());
+    state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_Particles10x200_FrameAndQuads)->Unit(benchmark::kMicrosecond);
 

@@ -42,6 +42,7 @@
 #include "host/pictures/DesktopPictures.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/photo/PhotoDebug.h"
+#include "service/FirstStart.h"
 #include "service/ServiceLauncher.h"
 
 namespace {
@@ -248,8 +249,8 @@ int main(int argc, char** argv) {
     } else {
         std::string error;
         // RGBA 8 bits each, depth 24, stencil 8 (the character's clipping masks need it).
-        const stage::gl::ContextAttrs attrs{.red = 8, .green = 8, .blue = 8, .alpha = 8,
-                                            .depth = 24, .stencil = 8};
+        const stage::gl::ContextAttrs attrs{
+            .red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
         auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error, attrs);
         if (!window) {
             std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
@@ -257,6 +258,20 @@ int main(int argc, char** argv) {
         }
         // The alarms this app posts must ring after its window is closed: make sure the
         // service that rings the spool is up. Scripted headless runs leave it alone.
+        // Outside a package nothing starts it after a restart: the first start sees to that.
+        const service::FirstStartResult first = service::installServiceOnFirstStart(
+            {service::findAlarmdBinary(), dataDir, opt.assets, ""});
+        if (first.status == service::FirstStartResult::Installed) {
+            std::fprintf(stderr,
+                         "kiraru: installed %s: alarms now ring after a restart, also "
+                         "before the app is opened\n",
+                         first.file.c_str());
+        } else if (first.status == service::FirstStartResult::Failed) {
+            std::fprintf(stderr,
+                         "kiraru: could not make the alarm service start with the "
+                         "session: %s\n",
+                         first.message.c_str());
+        }
         service::ensureAlarmServiceRunning({.dataDir = dataDir, .assetDir = opt.assets});
         {
             stage::Director director(*window);

@@ -34,6 +34,9 @@
 namespace chara_test {
 
 constexpr float kDesignW = 640, kDesignH = 1136;
+// A quarter-size window: the same design area letterboxed into it, a quarter of the pixels to
+// fill. For tests that read parameters rather than pixels.
+constexpr int kSmallW = 160, kSmallH = 284;
 // Background of the test scene: a colour the character does not wear.
 constexpr stage::Color4B kBackground{20, 200, 40, 255};
 // 2026-01-01 12:00 UTC: a daytime hour for the random voices.
@@ -74,8 +77,11 @@ class CharaTest : public ::testing::Test {
     }
 
     // The stage at a window of w x h pixels, the design area letterboxed into it.
+    // Every start draws the same random numbers, so two runs that differ only in their
+    // touches play the same idle motions.
     void start(int w = 640, int h = 1136, ViewKind kind = ViewKind::Home) {
         stop();
+        stage::Random::shared().seed(7);
         std::string error;
         context = stage::gl::HeadlessContext::create(w, h, &error);
         ASSERT_TRUE(context) << error;

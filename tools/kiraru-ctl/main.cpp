@@ -2,6 +2,7 @@
 // command line, for scripts, support and end-to-end tests. JSON on stdout,
 // messages on stderr; exit 0 on success, 1 on failure, 2 on a usage error.
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -30,9 +31,8 @@ void printHelp(std::ostream& os) {
           "options:\n"
           "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else $XDG_DATA_HOME/kiraru,\n"
           "                   else ~/.local/share/kiraru); the settings are DIR/settings.db\n"
-          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the installed or built one: "
-       << stage::defaultAssetDir()
-       << ")\n"
+          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else share/kiraru of the\n"
+          "                   install prefix, else the build tree's)\n"
           "  --now UNIXTIME   fix the clock at this time for the run\n"
           "  --seed N         seed the random generator (default: the current time)\n"
           "  --help           this text\n"
@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
     const ctl::Command* command = ctl::findCommand(args[i]);
     if (command == nullptr) return usage("unknown command '" + args[i] + "'");
     std::vector<std::string> commandArgs(args.begin() + static_cast<long>(i) + 1, args.end());
-    if (commandArgs.size() == 1 && commandArgs[0] == "--help") {
+    // "--help" anywhere after the command (alarm set --help) asks for its usage; a value that
+    // reads "--help" is given as --name=--help.
+    if (std::find(commandArgs.begin(), commandArgs.end(), "--help") != commandArgs.end()) {
         std::cout << "usage: kiraru-ctl " << command->name << ' ' << command->usage << "\n      "
                   << command->summary << "\n";
         return ctl::kOk;

@@ -7,6 +7,7 @@
 #include "Command.h"
 #include "engine/system/Version.h"
 #include "puppet/core/Puppet.h"
+#include "puppet/core/util/UtDebug.h"
 
 namespace puppet::tool {
 
@@ -29,6 +30,19 @@ void printHelp(std::FILE* out) {
     for (const Command* c = COMMANDS; c->name; ++c) {
         std::fprintf(out, "  %s %s\n      %s\n", c->name, c->arguments, c->summary);
     }
+}
+
+// Every line of the runtime's log goes to standard error: standard output holds only JSON.
+void logToStderr(const char* line, void*) {
+    const size_t n = std::strlen(line);
+    std::fprintf(stderr, "puppet: %s%s", line, n == 0 || line[n - 1] != '\n' ? "\n" : "");
+}
+
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -60,6 +74,13 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "puppet: unknown command '%s' (see puppet --help)\n", argv[1]);
         return EXIT_USAGE;
     }
+    // A file named like an option is reached as ./--help.
+    if (asksForHelp(argc - 1, argv + 1)) {
+        std::printf("usage: puppet %s %s\n\n%s\n", command->name, command->arguments,
+                    command->summary);
+        return EXIT_OK;
+    }
+    UtDebug::setSink(&logToStderr, nullptr);
     Puppet::init(nullptr);
     int status = command->run(argc - 1, argv + 1, stdout);
     Puppet::dispose();

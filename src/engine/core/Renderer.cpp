@@ -184,6 +184,30 @@ void Renderer::submitQuad(uint32_t texture, const QuadVertex (&quad)[4], float g
     vertices_.insert(vertices_.end(), quad, quad + 4);
 }
 
+QuadVertex* Renderer::appendQuads(uint32_t texture, size_t count, float globalZ) {
+    const size_t first = vertices_.size();
+    size_t left = count;
+    if (left > 0 && !commands_.empty()) {
+        if (globalZ != commands_.front().z) zVaries_ = true;
+        Command& last = commands_.back();
+        if (last.custom < 0 && last.texture == texture && last.z == globalZ &&
+            last.quadCount < kMaxQuadsPerDraw) {
+            const auto take =
+                static_cast<uint32_t>(std::min<size_t>(left, kMaxQuadsPerDraw - last.quadCount));
+            last.quadCount += take;
+            left -= take;
+        }
+    }
+    while (left > 0) {
+        const auto take = static_cast<uint32_t>(std::min<size_t>(left, kMaxQuadsPerDraw));
+        const auto at = static_cast<uint32_t>((first + (count - left) * 4) / 4);
+        commands_.push_back({globalZ, texture, at, take, -1});
+        left -= take;
+    }
+    vertices_.resize(first + count * 4);
+    return vertices_.data() + first;
+}
+
 void Renderer::submitRect(uint32_t texture, const Mat4& t, const Rect& r, float u0, float v0,
                           float u1, float v1, Color4B c, float globalZ) {
     if (alphaMultiplier_ < 1) {
@@ -209,8 +233,7 @@ void Renderer::addCustomCommand(float globalZ, std::function<void(const Mat4&)> 
     customs_.push_back({std::move(command), nodeToWorld});
 }
 
-void Renderer::drawBatches(const std::vector<QuadVertex>& verts,
-                           const std::vector<Command>& batches) {
+void Renderer::drawBatches(const VertexBuffer& verts, const std::vector<Command>& batches) {
     if (batches.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)),

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -46,6 +48,10 @@ class Renderer {
 
     // texture 0 draws the quad untextured (a white texel times the colour).
     void submitQuad(uint32_t texture, const QuadVertex (&quad)[4], float globalZ);
+    // Room for `count` quads of one texture, batched exactly as `count` submitQuad calls would
+    // be: the caller writes their 4 * count vertices straight into it before the next
+    // submission (a particle system fills its quads there, with no copy in between).
+    QuadVertex* appendQuads(uint32_t texture, size_t count, float globalZ);
     // Builds the 4 vertices of a rectangle in node space, transformed.
     void submitRect(uint32_t texture, const Mat4& nodeToWorld, const Rect& rect, float u0, float v0,
                     float u1, float v1, Color4B premultipliedColor, float globalZ);
@@ -81,6 +87,25 @@ class Renderer {
     const Stats& lastFrameStats() const { return lastStats_; }
 
   private:
+    // Vertex buffers grow without zeroing: every vertex is written right after it is made room
+    // for.
+    template <typename T>
+    struct UninitAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UninitAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using VertexBuffer = std::vector<QuadVertex, UninitAllocator<QuadVertex>>;
+
     struct Command {
         float z;
         uint32_t texture;
@@ -93,7 +118,7 @@ class Renderer {
         Mat4 transform;
     };
     void applyState();
-    void drawBatches(const std::vector<QuadVertex>& verts, const std::vector<Command>& batches);
+    void drawBatches(const VertexBuffer& verts, const std::vector<Command>& batches);
 
     uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int32_t locProjection_ = -1, locTexture_ = -1;
@@ -102,14 +127,14 @@ class Renderer {
     MatrixStack matrices_;
     float alphaMultiplier_ = 1;
 
-    std::vector<Rect> cullRects_;
-    std::vector<QuadVertex> vertices_;
+    VertexBuffer vertices_;
     std::vector<Command> commands_;
     std::vector<Custom> customs_;
     bool zVaries_ = false;
-    std::vector<QuadVertex> sortedVerts_;
+    VertexBuffer sortedVerts_;
     std::vector<Command> batches_;
     Stats stats_, lastStats_;
+    std::vector<Rect> cullRects_;  // while the scene is walked
 };
 
 }  // namespace stage

@@ -4,7 +4,9 @@
 //
 // Images in memory are premultiplied (colour already multiplied by alpha),
 // which is what the renderer's blending (ONE, ONE_MINUS_SRC_ALPHA) expects.
-// Loading premultiplies; saving un-premultiplies again.
+// Loading premultiplies, except files whose text chunk "Comment" reads
+// kPremultipliedMark (the atlas tool's textures: already premultiplied);
+// saving un-premultiplies again.
 //
 // decodeImage/loadImage pick the decoder by the file's first bytes, never by its name, turn
 // a camera picture upright by its EXIF orientation, and shrink a picture wider or higher
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace stage::image {
+
+inline constexpr const char* kPremultipliedMark = "premultiplied alpha";
 
 struct Image {
     int width = 0;

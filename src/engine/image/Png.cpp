@@ -32,6 +32,18 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The atlas tool writes premultiplied colour and says so in a text chunk.
+bool markedPremultiplied(png_structp png, png_infop info) {
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (texts[i].key && texts[i].text && std::strcmp(texts[i].key, "Comment") == 0 &&
+            std::strcmp(texts[i].text, kPremultipliedMark) == 0)
+            return true;
+    }
+    return false;
+}
+
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
@@ -114,9 +126,10 @@ Image decodePng(std::span<const uint8_t> bytes, std::string* error) {
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = img.pixels.data() + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);  // with info: text chunks after the pixels count too
+    const bool marked = markedPremultiplied(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
-    premultiply(img.pixels);
+    if (!marked) premultiply(img.pixels);
     return img;
 }
 

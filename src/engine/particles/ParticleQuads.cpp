@@ -28,6 +28,13 @@ ParticleBlend classifyBlend(int source, int destination) {
 
 void appendParticleQuads(const ParticleSystem& system, const Affine2D& transform,
                          std::vector<ParticleVertex>& out, float u0, float v0, float u1, float v1) {
+    const size_t first = out.size();
+    out.resize(first + static_cast<size_t>(system.count()) * 4);
+    writeParticleQuads(system, transform, out.data() + first, u0, v0, u1, v1);
+}
+
+void writeParticleQuads(const ParticleSystem& system, const Affine2D& transform,
+                        ParticleVertex* out, float u0, float v0, float u1, float v1) {
     const ParticleConfig& config = system.config();
     const ParticleBlend blend = classifyBlend(config.blendFuncSource, config.blendFuncDestination);
     const bool additive = blend == ParticleBlend::Additive;
@@ -41,9 +48,7 @@ void appendParticleQuads(const ParticleSystem& system, const Affine2D& transform
     const float shiftX = config.positionType == 0 ? -system.emitterX() : 0;
     const float shiftY = config.positionType == 0 ? -system.emitterY() : 0;
     const bool free = config.positionType == 0;
-    const size_t first = out.size();
-    out.resize(first + static_cast<size_t>(count) * 4);
-    ParticleVertex* v = out.data() + first;
+    ParticleVertex* v = out;
     for (int i = 0; i < count; ++i, v += 4) {
         const Particle& p = particles[i];
         const float px = p.x + (free ? p.startX + shiftX : 0);
@@ -64,13 +69,19 @@ void appendParticleQuads(const ParticleSystem& system, const Affine2D& transform
         const float cx[4] = {-cr + sr, cr + sr, -cr - sr, cr - sr};
         const float cy[4] = {-sr - cr, sr - cr, -sr + cr, sr + cr};
         const float us[4] = {u0, u1, u0, u1}, vs[4] = {v1, v1, v0, v0};
-        ParticleVertex quad[4];
+        // Stored field by field into the destination (the colour as one word): a quad built on
+        // the stack and copied over would be read back before its narrow stores retire.
+        const uint8_t colour[4] = {r, g, b, alpha};
+        uint32_t rgba;
+        std::memcpy(&rgba, colour, sizeof rgba);
         for (int k = 0; k < 4; ++k) {
             const float x = px + cx[k], y = py + cy[k];
-            quad[k] = {
-                m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, us[k], vs[k], r, g, b, alpha};
+            v[k].x = m.a * x + m.c * y + m.tx;
+            v[k].y = m.b * x + m.d * y + m.ty;
+            v[k].u = us[k];
+            v[k].v = vs[k];
+            std::memcpy(&v[k].r, &rgba, sizeof rgba);
         }
-        std::memcpy(v, quad, sizeof quad);
     }
 }
 

@@ -38,5 +38,10 @@ struct Affine2D {
 void appendParticleQuads(const ParticleSystem& system, const Affine2D& transform,
                          std::vector<ParticleVertex>& out, float u0 = 0, float v0 = 0, float u1 = 1,
                          float v1 = 1);
+// The same quads written to `out`, which has room for 4 * system.count() vertices (a
+// renderer's own buffer, so nothing is copied on the way).
+void writeParticleQuads(const ParticleSystem& system, const Affine2D& transform,
+                        ParticleVertex* out, float u0 = 0, float v0 = 0, float u1 = 1,
+                        float v1 = 1);
 
 }  // namespace stage

@@ -6,6 +6,9 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -60,7 +63,35 @@ struct TextRenderer::Impl {
     FT_Stroker stroker = nullptr;
     std::vector<std::unique_ptr<Face>> faces;
     std::unordered_map<std::string, FontChain> chains;
-    std::unordered_map<uint64_t, GlyphImage> glyphs;
+    struct CachedGlyph {
+        GlyphImage image;
+        uint64_t lastUse = 0;  // the layout that last asked for it
+    };
+    std::unordered_map<uint64_t, CachedGlyph> glyphs;
+    size_t glyphBytes = 0;
+    size_t glyphLimit = kDefaultGlyphCacheLimit;
+    uint64_t layoutCount = 0;
+
+    static size_t costOf(const GlyphImage& img) {
+        return sizeof(CachedGlyph) + sizeof(uint64_t) + img.coverage.capacity();
+    }
+
+    // Drops the glyphs used longest ago while the cache is above its limit; run before a
+    // layout takes its glyphs, so no layout being made loses one.
+    void trimGlyphs() {
+        if (glyphBytes <= glyphLimit) return;
+        std::vector<std::pair<uint64_t, uint64_t>> byAge;  // (last use, key)
+        byAge.reserve(glyphs.size());
+        for (const auto& [key, g] : glyphs) byAge.emplace_back(g.lastUse, key);
+        std::sort(byAge.begin(), byAge.end());
+        const size_t target = glyphLimit / 4 * 3;
+        for (const auto& [use, key] : byAge) {
+            if (glyphBytes <= target) break;
+            auto it = glyphs.find(key);
+            glyphBytes -= costOf(it->second.image);
+            glyphs.erase(it);
+        }
+    }
 
     explicit Impl(FontResolver r) : resolver(std::move(r)) {
         if (FT_Init_FreeType(&library) != 0) {
@@ -131,23 +162,33 @@ struct TextRenderer::Impl {
     const GlyphImage* glyph(Face& f, uint32_t index, int px, int outlineQ) {
         const uint64_t key = glyphKey(f.id, index, px, outlineQ);
         auto it = glyphs.find(key);
-        if (it != glyphs.end()) return &it->second;
-        GlyphImage& img = glyphs[key];
+        if (it != glyphs.end()) {
+            it->second.lastUse = layoutCount;
+            return &it->second.image;
+        }
+        CachedGlyph& entry = glyphs[key];
+        entry.lastUse = layoutCount;
+        GlyphImage& img = rasterise(f, index, px, outlineQ, entry.image);
+        glyphBytes += costOf(img);
+        return &img;
+    }
+
+    GlyphImage& rasterise(Face& f, uint32_t index, int px, int outlineQ, GlyphImage& img) {
         setSize(f, px);
-        if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP) != 0) return &img;
+        if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP) != 0) return img;
         img.advance = static_cast<float>(f.face->glyph->advance.x) / 64.0f;
         FT_Glyph g = nullptr;
-        if (FT_Get_Glyph(f.face->glyph, &g) != 0) return &img;
+        if (FT_Get_Glyph(f.face->glyph, &g) != 0) return img;
         if (outlineQ > 0) {
             if (g->format != FT_GLYPH_FORMAT_OUTLINE || !stroker) {
                 FT_Done_Glyph(g);
-                return &img;  // no outline for bitmap glyphs
+                return img;  // no outline for bitmap glyphs
             }
             FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outlineQ) * 16, FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             if (FT_Glyph_StrokeBorder(&g, stroker, 0, 1) != 0) {
                 FT_Done_Glyph(g);
-                return &img;
+                return img;
             }
         }
         if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
@@ -170,7 +211,7 @@ struct TextRenderer::Impl {
             }
         }
         FT_Done_Glyph(g);
-        return &img;
+        return img;
     }
 
     float kerning(Face& f, uint32_t left, uint32_t right) {
@@ -188,8 +229,15 @@ TextRenderer::~TextRenderer() = default;
 size_t TextRenderer::cachedGlyphCount() const {
     return impl_->glyphs.size();
 }
+size_t TextRenderer::glyphCacheBytes() const {
+    return impl_->glyphBytes;
+}
+void TextRenderer::setGlyphCacheLimit(size_t bytes) {
+    impl_->glyphLimit = bytes;
+}
 void TextRenderer::clearGlyphCache() {
     impl_->glyphs.clear();
+    impl_->glyphBytes = 0;
 }
 FontResolver& TextRenderer::resolver() {
     return impl_->resolver;
@@ -200,6 +248,8 @@ TextLayout TextRenderer::layout(std::string_view utf8, const TextStyle& style) {
     if (utf8.empty()) return out;
     FontChain& chain = impl_->chain(style.font);
     if (chain.faces.empty()) return out;
+    impl_->trimGlyphs();
+    ++impl_->layoutCount;
 
     const float size = std::isfinite(style.size) ? style.size : 0.0f;
     const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 4095);
@@ -318,6 +368,19 @@ TextLayout TextRenderer::layout(std::string_view utf8, const TextStyle& style) {
 
 namespace {
 
+// out[i] = max(a[i], b[i]) for n bytes (out may be a), sixteen at a time where SSE2 is there.
+void maxBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(x, y));
+    }
+#endif
+    for (; i < n; ++i) out[i] = std::max(a[i], b[i]);
+}
+
 void blitMax(std::vector<uint8_t>& plane, int w, int h, const GlyphImage& img, int ox, int oy) {
     for (int y = 0; y < img.height; ++y) {
         const int py = oy + y;
@@ -325,7 +388,7 @@ void blitMax(std::vector<uint8_t>& plane, int w, int h, const GlyphImage& img, i
         const uint8_t* src = img.coverage.data() + static_cast<size_t>(y) * img.width;
         uint8_t* dst = plane.data() + static_cast<size_t>(py) * w;
         const int x0 = std::max(0, -ox), x1 = std::min(img.width, w - ox);
-        for (int x = x0; x < x1; ++x) dst[ox + x] = std::max(dst[ox + x], src[x]);
+        if (x1 > x0) maxBytes(dst + ox + x0, dst + ox + x0, src + x0, x1 - x0);
     }
 }
 
@@ -347,6 +410,110 @@ inline void over(unsigned (&px)[4], const Layer& l, unsigned cov) {
     px[1] = div255(l.g * cov) + div255(px[1] * inv);
     px[2] = div255(l.b * cov) + div255(px[2] * inv);
     px[3] = div255(l.a * cov) + div255(px[3] * inv);
+}
+
+// One row of the shadow's coverage: max(fill, edge) of the row it comes from, moved right by
+// sx; zero where nothing falls.
+void shadowSilhouette(const uint8_t* f, const uint8_t* e, int w, int sx, uint8_t* out) {
+    const int x0 = std::clamp(sx, 0, w), x1 = std::clamp(w + sx, 0, w);
+    std::fill(out, out + x0, 0);
+    std::fill(out + x1, out + w, 0);
+    if (x1 <= x0) return;
+    if (e) {
+        maxBytes(out + x0, f + x0 - sx, e + x0 - sx, x1 - x0);
+    } else {
+        std::copy(f + x0 - sx, f + x1 - sx, out + x0);
+    }
+}
+
+// Shadow, outline and text drawn over a clear row of pixels, each layer through its coverage
+// (a null coverage row is none). A layer through zero coverage leaves a pixel as it is, so the
+// same arithmetic runs for every pixel, eight at a time where SSE2 is there.
+#if defined(__SSE2__)
+struct Lanes {
+    __m128i r, g, b, a;
+};
+
+inline __m128i div255x8(__m128i v) {
+    const __m128i t = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline Lanes lanesOf(const Layer& l) {
+    return Lanes{_mm_set1_epi16(static_cast<short>(l.r)), _mm_set1_epi16(static_cast<short>(l.g)),
+                 _mm_set1_epi16(static_cast<short>(l.b)), _mm_set1_epi16(static_cast<short>(l.a))};
+}
+
+inline bool allZero(__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// `over` for eight pixels. A layer whose coverage is zero across them changes nothing; the
+// first one drawn lands on clear pixels.
+inline void over8(Lanes& p, bool& first, const Lanes& l, __m128i c8) {
+    if (allZero(c8)) return;
+    const __m128i c = _mm_unpacklo_epi8(c8, _mm_setzero_si128());
+    const __m128i r = div255x8(_mm_mullo_epi16(l.r, c)), g = div255x8(_mm_mullo_epi16(l.g, c)),
+                  b = div255x8(_mm_mullo_epi16(l.b, c)), a = div255x8(_mm_mullo_epi16(l.a, c));
+    if (first) {
+        p = Lanes{r, g, b, a};
+        first = false;
+        return;
+    }
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    p.r = _mm_add_epi16(r, div255x8(_mm_mullo_epi16(p.r, inv)));
+    p.g = _mm_add_epi16(g, div255x8(_mm_mullo_epi16(p.g, inv)));
+    p.b = _mm_add_epi16(b, div255x8(_mm_mullo_epi16(p.b, inv)));
+    p.a = _mm_add_epi16(a, div255x8(_mm_mullo_epi16(p.a, inv)));
+}
+#endif
+
+// Shadow, outline and text drawn over a clear row of pixels, each layer through its coverage
+// (a null coverage row is none). A layer through zero coverage leaves a pixel as it is, so the
+// same arithmetic serves every pixel, eight at a time where SSE2 is there.
+void compositeRow(const uint8_t* f, const uint8_t* e, const uint8_t* s, int w, const Layer& sl,
+                  const Layer& el, const Layer& fl, uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const Lanes sv = lanesOf(sl), ev = lanesOf(el), fv = lanesOf(fl);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i solid =
+        _mm_set1_epi32(static_cast<int>(fl.r | fl.g << 8 | fl.b << 16 | 255u << 24));
+    for (; x + 8 <= w; x += 8) {
+        const __m128i f8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x));
+        const __m128i e8 = e ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e + x)) : zero;
+        const __m128i s8 = s ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)) : zero;
+        if (allZero(_mm_or_si128(_mm_or_si128(f8, e8), s8))) continue;  // stays clear
+        if (fl.a == 255 && allZero(_mm_xor_si128(f8, _mm_set1_epi8(-1)))) {
+            // Inside the glyphs: nothing below shows.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), solid);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16), solid);
+            continue;
+        }
+        Lanes p{zero, zero, zero, zero};
+        bool first = true;
+        over8(p, first, sv, s8);
+        over8(p, first, ev, e8);
+        over8(p, first, fv, f8);
+        const __m128i rg = _mm_or_si128(p.r, _mm_slli_epi16(p.g, 8));
+        const __m128i ba = _mm_or_si128(p.b, _mm_slli_epi16(p.a, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_unpacklo_epi16(rg, ba));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16), _mm_unpackhi_epi16(rg, ba));
+    }
+#endif
+    for (; x < w; ++x) {
+        const unsigned fc = f[x], ec = e ? e[x] : 0, sc = s ? s[x] : 0;
+        if ((fc | ec | sc) == 0) continue;
+        unsigned px[4] = {0, 0, 0, 0};
+        if (sc) over(px, sl, sc);
+        if (ec) over(px, el, ec);
+        if (fc) over(px, fl, fc);
+        uint8_t* d = out + 4 * x;
+        d[0] = static_cast<uint8_t>(px[0]);
+        d[1] = static_cast<uint8_t>(px[1]);
+        d[2] = static_cast<uint8_t>(px[2]);
+        d[3] = static_cast<uint8_t>(px[3]);
+    }
 }
 
 }  // namespace
@@ -394,42 +561,21 @@ void TextRenderer::render(const TextLayout& layout, const TextStyle& style, Text
     out.pixels.assign(count * 4, 0);
     const Layer shadowLayer(style.shadowColor), edgeLayer(style.outlineColor),
         fillLayer(style.color);
-    const bool opaqueFill = style.color.a == 255;
+    std::vector<uint8_t> shadowRow(shadow ? static_cast<size_t>(w) : 0);
     for (int y = 0; y < h; ++y) {
         uint8_t* row = &out.pixels[static_cast<size_t>(y) * w * 4];
         const uint8_t* f = &fill[static_cast<size_t>(y) * w];
         const uint8_t* e = outline ? &edge[static_cast<size_t>(y) * w] : nullptr;
         // The shadow is the silhouette of text and outline together, shifted by (sx, sy).
+        const uint8_t* sc = nullptr;
         const int uy = y - sy;
-        const bool shadowRow = shadow && uy >= 0 && uy < h;
-        const uint8_t* sf = shadowRow ? &fill[static_cast<size_t>(uy) * w] : nullptr;
-        const uint8_t* se = shadowRow && outline ? &edge[static_cast<size_t>(uy) * w] : nullptr;
-        for (int x = 0; x < w; ++x) {
-            const unsigned fc = f[x];
-            uint8_t* d = row + x * 4;
-            if (fc == 255 && opaqueFill) {  // inside a glyph: nothing below shows
-                d[0] = static_cast<uint8_t>(fillLayer.r);
-                d[1] = static_cast<uint8_t>(fillLayer.g);
-                d[2] = static_cast<uint8_t>(fillLayer.b);
-                d[3] = 255;
-                continue;
-            }
-            const unsigned ec = e ? e[x] : 0;
-            unsigned sc = 0;
-            if (sf) {
-                const int ux = x - sx;
-                if (ux >= 0 && ux < w) sc = se ? std::max(sf[ux], se[ux]) : sf[ux];
-            }
-            if ((fc | ec | sc) == 0) continue;
-            unsigned px[4] = {0, 0, 0, 0};
-            if (sc) over(px, shadowLayer, sc);
-            if (ec) over(px, edgeLayer, ec);
-            if (fc) over(px, fillLayer, fc);
-            d[0] = static_cast<uint8_t>(px[0]);
-            d[1] = static_cast<uint8_t>(px[1]);
-            d[2] = static_cast<uint8_t>(px[2]);
-            d[3] = static_cast<uint8_t>(px[3]);
+        if (shadow && uy >= 0 && uy < h) {
+            shadowSilhouette(&fill[static_cast<size_t>(uy) * w],
+                             outline ? &edge[static_cast<size_t>(uy) * w] : nullptr, w, sx,
+                             shadowRow.data());
+            sc = shadowRow.data();
         }
+        compositeRow(f, e, sc, w, shadowLayer, edgeLayer, fillLayer, row);
     }
 }
 

@@ -11,7 +11,10 @@
 //
 // Glyph bitmaps (8-bit coverage) are cached per face, size, glyph and outline width, so a
 // label drawn again, or another label in the same font, rasterises nothing new; the cache is
-// laid out so an atlas can be packed from it. Not thread-safe: the main thread owns it.
+// laid out so an atlas can be packed from it. Its memory is bounded: when a layout starts with
+// the cache above its limit, the glyphs used longest ago go until it is down to three quarters
+// of it (the glyphs of the layout being made always stay). Not thread-safe: the main thread
+// owns it.
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +45,8 @@ struct PlacedGlyph {
 };
 
 struct TextLayout {
-    std::vector<PlacedGlyph> glyphs;  // valid until the renderer's glyph cache is cleared
+    // Valid until the renderer's glyph cache is cleared or its next layout.
+    std::vector<PlacedGlyph> glyphs;
     std::vector<float> lineWidths;
     float lineHeight = 0;
     float ascender = 0;
@@ -73,6 +77,10 @@ class TextRenderer {
     void render(const TextLayout& layout, const TextStyle& style, TextBitmap& out);
 
     size_t cachedGlyphCount() const;
+    // Bytes the cached glyphs take (their coverage and bookkeeping).
+    size_t glyphCacheBytes() const;
+    void setGlyphCacheLimit(size_t bytes);
+    static constexpr size_t kDefaultGlyphCacheLimit = size_t(16) << 20;
     void clearGlyphCache();
 
     FontResolver& resolver();

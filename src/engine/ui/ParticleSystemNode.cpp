@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/Director.h"
@@ -110,24 +111,21 @@ void ParticleSystemNode::draw(Renderer& renderer, const Mat4& nodeToWorld) {
     if (!texture_ || !texture_->getName()) return;
     const Affine2D m{nodeToWorld.m[0], nodeToWorld.m[1],  nodeToWorld.m[4],
                      nodeToWorld.m[5], nodeToWorld.m[12], nodeToWorld.m[13]};
-    // A free system's particles are drawn relative to the emitter's current place.
-    vertices_.clear();
-    appendParticleQuads(system_, m, vertices_);
+    // The quads go straight into the renderer's vertex buffer.
+    static_assert(sizeof(QuadVertex) == sizeof(ParticleVertex) &&
+                  offsetof(QuadVertex, u) == offsetof(ParticleVertex, u) &&
+                  offsetof(QuadVertex, r) == offsetof(ParticleVertex, r));
     const float fade = static_cast<float>(displayedOpacity_) / 255.0f * renderer.alphaMultiplier();
-    const uint32_t tex = texture_->getName();
-    const float z = getGlobalZOrder();
-    QuadVertex quad[4];
-    for (size_t i = 0; i + 3 < vertices_.size(); i += 4) {
-        std::memcpy(quad, &vertices_[i], sizeof quad);
-        if (fade < 1) {
-            for (QuadVertex& v : quad) {
-                v.r = static_cast<uint8_t>(v.r * fade);
-                v.g = static_cast<uint8_t>(v.g * fade);
-                v.b = static_cast<uint8_t>(v.b * fade);
-                v.a = static_cast<uint8_t>(v.a * fade);
-            }
+    QuadVertex* quads =
+        renderer.appendQuads(texture_->getName(), static_cast<size_t>(count), getGlobalZOrder());
+    writeParticleQuads(system_, m, reinterpret_cast<ParticleVertex*>(quads));
+    if (fade < 1) {
+        for (QuadVertex* v = quads; v != quads + 4 * static_cast<size_t>(count); ++v) {
+            v->r = static_cast<uint8_t>(v->r * fade);
+            v->g = static_cast<uint8_t>(v->g * fade);
+            v->b = static_cast<uint8_t>(v->b * fade);
+            v->a = static_cast<uint8_t>(v->a * fade);
         }
-        renderer.submitQuad(tex, quad, z);
     }
 }
 

@@ -47,7 +47,6 @@ class ParticleSystemNode : public Node {
 
     ParticleSystem system_;
     std::shared_ptr<Texture2D> texture_;
-    std::vector<ParticleVertex> vertices_;
     std::string file_;
     bool autoRemove_ = false;
     bool loaded_ = true;

@@ -309,6 +309,43 @@ TEST_F(TextRendererTest, GlyphsAreCachedPerSizeAndOutline) {
     EXPECT_EQ(renderer_->cachedGlyphCount(), 6u);  // the outlined shapes join the plain ones
 }
 
+TEST_F(TextRendererTest, GlyphCacheOverItsLimitDropsTheGlyphsUsedLongestAgo) {
+    renderer_->clearGlyphCache();
+    const TextStyle style = sized(40);
+    const stage::TextBitmap first = renderer_->render("abc", style);
+    const size_t abc = renderer_->glyphCacheBytes();
+    layout("xyz", style);
+    layout("abc", style);  // a, b, c used more recently than x, y, z
+    ASSERT_EQ(renderer_->cachedGlyphCount(), 6u);
+    const size_t both = renderer_->glyphCacheBytes();
+    EXPECT_GT(both, abc);
+
+    // Under the limit nothing goes; above it the next layout drops the oldest glyphs (some of
+    // x, y, z) down to three quarters of the limit, and the newer ones stay cached.
+    renderer_->setGlyphCacheLimit(both);
+    layout("a", style);
+    EXPECT_EQ(renderer_->cachedGlyphCount(), 6u);
+    renderer_->setGlyphCacheLimit(both - 1);
+    layout("q", style);
+    EXPECT_LE(renderer_->glyphCacheBytes(), both);
+    const size_t left = renderer_->cachedGlyphCount();
+    EXPECT_GE(left, 4u);
+    EXPECT_LT(left, 7u);
+    layout("abc", style);
+    EXPECT_EQ(renderer_->cachedGlyphCount(), left);  // nothing rasterised anew
+
+    // An evicted glyph comes back drawn as before, and a tiny limit still draws every label.
+    renderer_->setGlyphCacheLimit(1);
+    for (int i = 0; i < 3; ++i) {
+        const stage::TextBitmap again = renderer_->render("abc", style);
+        EXPECT_EQ(again.pixels, first.pixels);
+        layout("xyz", style);
+    }
+    EXPECT_EQ(renderer_->cachedGlyphCount(), 3u);
+    renderer_->clearGlyphCache();
+    EXPECT_EQ(renderer_->glyphCacheBytes(), 0u);
+}
+
 TEST_F(TextRendererTest, DamagedInputDrawsSomethingSane) {
     TextStyle s;
     s.size = std::nanf("");

@@ -12,8 +12,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/storage/SettingsStore.h"
 #include "engine/system/Clock.h"
 #include "support/DamagedPage.h"
 
@@ -236,6 +238,52 @@ TEST(KiraruCtlCare, DamagedPagesNeverAbortACommandAndLoseNoNewAlarm) {
         EXPECT_NE(ctl.ok(now, {"notifications"}).out.find("\"message\":\"two\""),
                   std::string::npos);
     }
+}
+
+// The app holds the saved settings open while kiraru-ctl, another process, changes them: the
+// app's store follows (within a frame, at once at a batch) and never writes back what it saw
+// before; a file another process replaced gets what the app knew.
+TEST(KiraruCtlCare, AStoreHeldOpenFollowsKiraruCtlWrites) {
+    using stage::SettingsStore;
+    const auto nextFrame = [] {
+        std::this_thread::sleep_for(SettingsStore::kRefreshInterval + std::chrono::milliseconds(5));
+    };
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    Ctl ctl("UTC");
+    ctl.ok(now, {"import-voices"});
+    ctl.ok(now, {"alarm", "set", "06:00", "--days", "mon"});
+    auto app = SettingsStore::open(ctl.dataFile("settings.db"));
+    EXPECT_EQ(app->getInt("alarm_hour"), 6);
+    ASSERT_TRUE(app->getBool("alarm_on"));
+
+    ctl.ok(now, {"alarm", "set", "07:30", "--days", "tue"});
+    nextFrame();
+    EXPECT_EQ(app->getInt("alarm_hour"), 7);
+    EXPECT_EQ(app->getInt("alarm_min"), 30);
+    EXPECT_FALSE(app->getBool("alarm_is_week1"));
+    EXPECT_TRUE(app->getBool("alarm_is_week2"));
+
+    // Switched off from the command line; the app, which saw it on, switches it on again.
+    ctl.ok(now, {"alarm", "off"});
+    nextFrame();
+    EXPECT_FALSE(app->getBool("alarm_on"));
+    EXPECT_TRUE(app->setBool("alarm_on", true));
+    EXPECT_NE(ctl.ok(now, {"alarm", "show"}).out.find("\"on\":true"), std::string::npos);
+
+    ctl.ok(now, {"set", "lv_001", "10", "--type", "int"});
+    {
+        SettingsStore::Batch batch(*app);
+        EXPECT_EQ(app->getInt("lv_001"), 10) << "a batch starts from the newest values";
+    }
+
+    // kiraru-ctl finds the file damaged, keeps it aside and starts a new one with its change.
+    kiraru::test::damagePage(ctl.dataFile("settings.db"), "settings");
+    ctl.ok(now, {"set", "lv_002", "5", "--type", "int"});
+    nextFrame();
+    EXPECT_EQ(app->getInt("lv_002"), 5);
+    EXPECT_EQ(app->getInt("alarm_hour"), 7);
+    EXPECT_EQ(ctl.ok(now, {"get", "alarm_hour", "--type", "int"}).out, "7\n");
+    EXPECT_EQ(ctl.ok(now, {"get", "lv_001", "--type", "int"}).out, "10\n");
 }
 
 TEST(KiraruCtlCare, TickRepostsEveryThirtyOneSeconds) {

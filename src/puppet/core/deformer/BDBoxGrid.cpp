@@ -27,9 +27,8 @@ void BDBoxGrid::readV2(BReader& reader, MemoryParam* memory) {
         reader.fail("warp deformer \"%.100s\": %d x %d cells", name, divX, divY);
         return;
     }
-    char field[160];
-    std::snprintf(field, sizeof(field), "warp deformer \"%.100s\": grids", name);
-    pointsPerCombination = reader.readFloatArrayListField(memory, int(floats), field);
+    pointsPerCombination = reader.readFloatArrayListField(memory, int(floats),
+                                                          MocField("warp deformer", name, "grids"));
     if (reader.getFormatVersion() >= 10)
         opacityPerCombination = reader.readArrayFloatAsVector(memory);
 }

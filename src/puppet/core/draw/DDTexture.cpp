@@ -27,16 +27,15 @@ void DDTexture::readV2(BReader& reader, MemoryParam* memory) {
         reader.fail("mesh \"%.100s\": %d points, %d triangles", name, numPoints, triangleCount);
         return;
     }
-    char field[160];
     int previousType = memory->setAllocType(1);
-    std::snprintf(field, sizeof(field), "mesh \"%.100s\": indices", name);
-    indexArray = reader.readIndexArrayField(memory, 3 * triangleCount, field);
+    indexArray =
+        reader.readIndexArrayField(memory, 3 * triangleCount, MocField("mesh", name, "indices"));
     memory->setAllocType(previousType);
-    std::snprintf(field, sizeof(field), "mesh \"%.100s\": shapes", name);
-    pointsPerCombination = reader.readFloatArrayListField(memory, 2 * numPoints, field);
+    pointsPerCombination =
+        reader.readFloatArrayListField(memory, 2 * numPoints, MocField("mesh", name, "shapes"));
     previousType = memory->setAllocType(1);
-    std::snprintf(field, sizeof(field), "mesh \"%.100s\": texture coordinates", name);
-    uvCoords = reader.readFloatArrayField(memory, 2 * numPoints, field);
+    uvCoords = reader.readFloatArrayField(memory, 2 * numPoints,
+                                          MocField("mesh", name, "texture coordinates"));
     memory->setAllocType(previousType);
     if (reader.getFormatVersion() >= 8) {
         int options = reader.readInt();

@@ -6,7 +6,7 @@
 
 namespace puppet {
 
-RtVector<BaseDataID*>* BaseDataID::idlist = nullptr;
+IDTable<BaseDataID>* BaseDataID::idlist = nullptr;
 BaseDataID* BaseDataID::dstBaseId = nullptr;
 BaseDataID* BaseDataID::getID(const RefString& name) {
     return intern(idlist, 128, name.ptr, name.length);

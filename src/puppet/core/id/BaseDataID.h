@@ -16,7 +16,7 @@ class BaseDataID : public ID {
     explicit BaseDataID(const RefString& name) : ID(name) {}
 
   private:
-    static RtVector<BaseDataID*>* idlist;
+    static IDTable<BaseDataID>* idlist;
 };
 
 }  // namespace puppet

@@ -6,7 +6,7 @@
 
 namespace puppet {
 
-RtVector<DrawDataID*>* DrawDataID::idlist = nullptr;
+IDTable<DrawDataID>* DrawDataID::idlist = nullptr;
 
 DrawDataID* DrawDataID::getID(const RefString& name) {
     return intern(idlist, 256, name.ptr, name.length);

@@ -13,7 +13,7 @@ class DrawDataID : public ID {
     explicit DrawDataID(const RefString& name) : ID(name) {}
 
   private:
-    static RtVector<DrawDataID*>* idlist;
+    static IDTable<DrawDataID>* idlist;
 };
 
 }  // namespace puppet

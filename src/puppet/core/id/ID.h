@@ -3,6 +3,7 @@
 #include "puppet/core/memory/RtObject.h"
 #include "puppet/core/type/RefString.h"
 #include "puppet/core/type/RtString.h"
+#include "puppet/core/type/RtVector.h"
 
 namespace puppet {
 
@@ -10,6 +11,23 @@ class MemoryParam;
 class MemoryHolderFixed;
 template <typename T>
 class RtVector;
+
+// The identifiers of one class: in creation order, and found by name through an open-addressing
+// table of their indices (loads intern every name they read).
+template <typename T>
+struct IDTable {
+    static void* operator new(size_t size, MemoryParam* memory) {
+        return RtObject::operator new(size, memory);
+    }
+    static void operator delete(void* ptr) { RtObject::operator delete(ptr); }
+    static void operator delete(void* ptr, MemoryParam* memory) {
+        RtObject::operator delete(ptr, memory);
+    }
+    explicit IDTable(MemoryParam* memory, int initialCapacity)
+        : list(memory, initialCapacity), slots(memory) {}
+    RtVector<T*> list;
+    RtVector<int> slots;  // indices into `list`, -1 where free; a power of two in size
+};
 
 // An interned name: one object per name and class, so identifiers compare by pointer.
 class ID : public RtObject {
@@ -26,11 +44,11 @@ class ID : public RtObject {
   protected:
     explicit ID(const RefString& name);
 
-    // Shared lookup: newest entry first, by length and bytes; creates through `make`.
+    // Shared lookup by length and bytes; creates the identifier when the name is new.
     template <typename T>
-    static T* intern(RtVector<T*>*& registry, int initialCapacity, const char* bytes, int length);
+    static T* intern(IDTable<T>*& registry, int initialCapacity, const char* bytes, int length);
     template <typename T>
-    static void releaseRegistry(RtVector<T*>*& registry);
+    static void releaseRegistry(IDTable<T>*& registry);
 
     RtString id;
 

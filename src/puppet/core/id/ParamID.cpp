@@ -6,7 +6,7 @@
 
 namespace puppet {
 
-RtVector<ParamID*>* ParamID::idlist = nullptr;
+IDTable<ParamID>* ParamID::idlist = nullptr;
 
 ParamID* ParamID::getID(const RefString& name) {
     return intern(idlist, 64, name.ptr, name.length);

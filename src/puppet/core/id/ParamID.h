@@ -13,7 +13,7 @@ class ParamID : public ID {
     explicit ParamID(const RefString& name) : ID(name) {}
 
   private:
-    static RtVector<ParamID*>* idlist;
+    static IDTable<ParamID>* idlist;
 };
 
 }  // namespace puppet

@@ -6,7 +6,7 @@
 
 namespace puppet {
 
-RtVector<PartsDataID*>* PartsDataID::idlist = nullptr;
+IDTable<PartsDataID>* PartsDataID::idlist = nullptr;
 
 PartsDataID* PartsDataID::getID(const RefString& name) {
     return intern(idlist, 64, name.ptr, name.length);

@@ -13,7 +13,7 @@ class PartsDataID : public ID {
     explicit PartsDataID(const RefString& name) : ID(name) {}
 
   private:
-    static RtVector<PartsDataID*>* idlist;
+    static IDTable<PartsDataID>* idlist;
 };
 
 }  // namespace puppet

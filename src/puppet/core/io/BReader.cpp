@@ -108,11 +108,23 @@ void BReader::fail(const char* format, ...) {
     std::snprintf(failure, sizeof(failure), "%s (near byte %d)", message, buffer.getPosition());
 }
 
-bool BReader::expect(const MocObject& o, MocKind kind, const char* field, bool nullable) {
+MocField::Text MocField::text() const {
+    Text t;
+    if (owner) {
+        std::snprintf(t.chars, sizeof(t.chars), "%s \"%.100s\": %s", owner, name ? name : "?",
+                      part);
+    } else {
+        std::snprintf(t.chars, sizeof(t.chars), "%s", part);
+    }
+    return t;
+}
+
+bool BReader::expect(const MocObject& o, MocKind kind, const MocField& field, bool nullable) {
     if (failed) return false;
     if (o.kind == kind) return true;
     if (o.kind == MocKind::Null && nullable) return false;
-    fail("%s: expected a %s, found a %s", field, mocKindName(kind), mocKindName(o.kind));
+    fail("%s: expected a %s, found a %s", field.text().chars, mocKindName(kind),
+         mocKindName(o.kind));
     return false;
 }
 
@@ -335,15 +347,15 @@ MocObject BReader::readPayload(MemoryParam* memory, int tag, int flags) {
 }
 
 RtVector<float*>* BReader::readFloatArrayListField(MemoryParam* memory, int elementLength,
-                                                   const char* field) {
+                                                   const MocField& field) {
     MocObject o = readObjectEntry(memory);
     if (!expect(o, MocKind::List, field, false)) return nullptr;
     if ((o.elementKinds & ~kindBit(MocKind::FloatArray)) != 0) {
-        fail("%s: the list holds something other than float arrays", field);
+        fail("%s: the list holds something other than float arrays", field.text().chars);
         return nullptr;
     }
     if (o.count > 0 && o.elementCount != elementLength) {
-        fail("%s: each array must hold %d floats", field, elementLength);
+        fail("%s: each array must hold %d floats", field.text().chars, elementLength);
         return nullptr;
     }
     auto* source = static_cast<RtVector<void*>*>(o.ptr);
@@ -352,21 +364,21 @@ RtVector<float*>* BReader::readFloatArrayListField(MemoryParam* memory, int elem
     return typed;
 }
 
-float* BReader::readFloatArrayField(MemoryParam* memory, int length, const char* field) {
+float* BReader::readFloatArrayField(MemoryParam* memory, int length, const MocField& field) {
     MocObject o = readObjectEntry(memory);
     if (!expect(o, MocKind::FloatArray, field, false)) return nullptr;
     if (o.count != length) {
-        fail("%s: %d floats where %d are needed", field, o.count, length);
+        fail("%s: %d floats where %d are needed", field.text().chars, o.count, length);
         return nullptr;
     }
     return static_cast<float*>(o.ptr);
 }
 
-uint16_t* BReader::readIndexArrayField(MemoryParam* memory, int length, const char* field) {
+uint16_t* BReader::readIndexArrayField(MemoryParam* memory, int length, const MocField& field) {
     MocObject o = readObjectEntry(memory, -1, FLAG_READ_AS_USHORT_ARRAY);
     if (!expect(o, MocKind::UShortArray, field, false)) return nullptr;
     if (o.count != length) {
-        fail("%s: %d indices where %d are needed", field, o.count, length);
+        fail("%s: %d indices where %d are needed", field.text().chars, o.count, length);
         return nullptr;
     }
     return static_cast<uint16_t*>(o.ptr);

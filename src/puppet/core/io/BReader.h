@@ -22,6 +22,22 @@ struct MocObject {
     int elementCount = -2;      // lists: the length shared by every element, -1 when they differ
 };
 
+// The name of a field in failure messages: a plain text, or "<owner> \"<name>\": <part>" put
+// together only when a message needs it (loads read thousands of named fields).
+struct MocField {
+    MocField(const char* text) : part(text) {}  // NOLINT: plain texts convert freely
+    MocField(const char* ownerKind, const char* ownerName, const char* fieldPart)
+        : owner(ownerKind), name(ownerName), part(fieldPart) {}
+    struct Text {
+        char chars[160];
+    };
+    Text text() const;
+
+    const char* owner = nullptr;
+    const char* name = nullptr;
+    const char* part;
+};
+
 // Reads the tagged object stream of a model file: bits, primitives, objects with their
 // back-references, nested arrays. The object table borrows every object it returns; the objects
 // themselves belong to whatever they were read into.
@@ -68,20 +84,20 @@ class BReader {
     // --- Field reads of the model classes. Each takes one object and checks that it is what
     // the field holds; anything else fails the reader and yields null.
     template <typename T>
-    T* readIdField(MemoryParam* memory, MocKind kind, const char* field, bool nullable);
+    T* readIdField(MemoryParam* memory, MocKind kind, const MocField& field, bool nullable);
     template <typename T>
-    T* readClassField(MemoryParam* memory, MocKind kind, const char* field);
+    T* readClassField(MemoryParam* memory, MocKind kind, const MocField& field);
     // A list (tag 15) whose elements are all of the kinds in `allowed`; copied into a typed
     // vector in `memory`.
     template <typename T>
-    RtVector<T*>* readListField(MemoryParam* memory, uint32_t allowed, const char* field);
+    RtVector<T*>* readListField(MemoryParam* memory, uint32_t allowed, const MocField& field);
     // A list of float arrays (tag 27), each of `elementLength` floats.
     RtVector<float*>* readFloatArrayListField(MemoryParam* memory, int elementLength,
-                                              const char* field);
+                                              const MocField& field);
     // A float array (tag 27) of exactly `length` floats.
-    float* readFloatArrayField(MemoryParam* memory, int length, const char* field);
+    float* readFloatArrayField(MemoryParam* memory, int length, const MocField& field);
     // An integer array (tag 25) of exactly `length` values, narrowed to 16 bits.
-    uint16_t* readIndexArrayField(MemoryParam* memory, int length, const char* field);
+    uint16_t* readIndexArrayField(MemoryParam* memory, int length, const MocField& field);
 
     // Fails the reader with a message (the first one is kept).
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -98,7 +114,7 @@ class BReader {
     bool gaveUp() const { return failed || buffer.getErrorCount() > 0; }
     MocObject readPayload(MemoryParam* memory, int tag, int flags);
     MocObject readList(MemoryParam* memory);
-    bool expect(const MocObject& o, MocKind kind, const char* field, bool nullable);
+    bool expect(const MocObject& o, MocKind kind, const MocField& field, bool nullable);
 
     ByteBuffer buffer;
     int formatVersion = 0;
@@ -112,25 +128,25 @@ class BReader {
 };
 
 template <typename T>
-T* BReader::readIdField(MemoryParam* memory, MocKind kind, const char* field, bool nullable) {
+T* BReader::readIdField(MemoryParam* memory, MocKind kind, const MocField& field, bool nullable) {
     MocObject o = readObjectEntry(memory);
     if (!expect(o, kind, field, nullable)) return nullptr;
     return static_cast<T*>(o.ptr);
 }
 
 template <typename T>
-T* BReader::readClassField(MemoryParam* memory, MocKind kind, const char* field) {
+T* BReader::readClassField(MemoryParam* memory, MocKind kind, const MocField& field) {
     MocObject o = readObjectEntry(memory);
     if (!expect(o, kind, field, false)) return nullptr;
     return static_cast<T*>(static_cast<ISerializableV2*>(o.ptr));
 }
 
 template <typename T>
-RtVector<T*>* BReader::readListField(MemoryParam* memory, uint32_t allowed, const char* field) {
+RtVector<T*>* BReader::readListField(MemoryParam* memory, uint32_t allowed, const MocField& field) {
     MocObject o = readObjectEntry(memory);
     if (!expect(o, MocKind::List, field, false)) return nullptr;
     if ((o.elementKinds & ~allowed) != 0) {
-        fail("%s: the list holds an object of the wrong class", field);
+        fail("%s: the list holds an object of the wrong class", field.text().chars);
         return nullptr;
     }
     auto* source = static_cast<RtVector<void*>*>(o.ptr);

@@ -1,7 +1,11 @@
 #include "puppet/core/io/ByteBuffer.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "puppet/core/memory/UtMemory.h"
 #include "puppet/core/util/UtSystem.h"
@@ -22,9 +26,58 @@ inline uint16_t swap16(uint16_t v) {
 inline uint32_t swap32(uint32_t v) {
     return __builtin_bswap32(v);
 }
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using U16x4 = uint16_t __attribute__((vector_size(8)));
+inline U32x4 swapLanes(U32x4 v) {
+    return (v << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
+}
 inline uint64_t swap64(uint64_t v) {
     return __builtin_bswap64(v);
 }
+
+// The array bodies of a file are most of its bytes: where the processor has AVX2, one byte
+// shuffle turns eight big-endian values around per step. Each returns how many it did.
+#if defined(__x86_64__)
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) int swapWordsAvx2(const char* src, uint32_t* dst, int n) {
+    const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * size_t(i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_shuffle_epi8(v, order));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int lowHalvesAvx2(const char* src, uint16_t* dst, int n) {
+    // Bytes 3 and 2 of each value to the low half of its 128-bit lane, then both halves together.
+    const __m256i pick =
+        _mm256_setr_epi8(3, 2, 7, 6, 11, 10, 15, 14, -1, -1, -1, -1, -1, -1, -1, -1, 3, 2, 7, 6, 11,
+                         10, 15, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * size_t(i)));
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, pick), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+#else
+bool hasAvx2() {
+    return false;
+}
+int swapWordsAvx2(const char*, uint32_t*, int) {
+    return 0;
+}
+int lowHalvesAvx2(const char*, uint16_t*, int) {
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -162,9 +215,17 @@ void ByteBuffer::copySwapped(void* dst, int n, int size) {
     if (dataIsBigEndian == isBigEndianSys) {
         std::memcpy(dst, cur, bytes);
     } else if (size == 4) {
-        // Copy and swap in one pass over the data.
+        // Copy and swap in one pass over the data, four values per step (the shifts map onto
+        // plain SIMD instructions, where a scalar byte swap does one value at a time).
         auto* out = static_cast<uint32_t*>(dst);
-        for (int i = 0; i < n; ++i) {
+        int i = hasAvx2() ? swapWordsAvx2(cur, out, n) : 0;
+        for (; i + 4 <= n; i += 4) {
+            U32x4 v;
+            std::memcpy(&v, cur + 4 * size_t(i), sizeof(v));
+            v = swapLanes(v);
+            std::memcpy(out + i, &v, sizeof(v));
+        }
+        for (; i < n; ++i) {
             uint32_t v;
             std::memcpy(&v, cur + 4 * size_t(i), 4);
             out[i] = swap32(v);
@@ -199,7 +260,20 @@ uint16_t* ByteBuffer::readArrayIntAsUShort(MemoryParam* memory, int* count) {
     if (!out) return nullptr;
     // The low 16 bits of each big-endian integer are its last two bytes.
     const auto* p = reinterpret_cast<const unsigned char*>(cur);
-    for (int i = 0; i < n; ++i, p += 4) out[i] = static_cast<uint16_t>((p[2] << 8) | p[3]);
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (hasAvx2()) {
+            i = lowHalvesAvx2(cur, out, n);
+            p += 4 * size_t(i);
+        }
+        for (; i + 4 <= n; i += 4, p += 16) {
+            U32x4 v;
+            std::memcpy(&v, p, sizeof(v));
+            U16x4 low = __builtin_convertvector(((v >> 8) & 0xFF00u) | (v >> 24), U16x4);
+            std::memcpy(out + i, &low, sizeof(low));
+        }
+    }
+    for (; i < n; ++i, p += 4) out[i] = static_cast<uint16_t>((p[2] << 8) | p[3]);
     cur += static_cast<size_t>(n) * 4;
     *count = n;
     return out;

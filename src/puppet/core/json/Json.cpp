@@ -1,5 +1,6 @@
 #include "puppet/core/json/Json.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,10 @@ namespace puppet {
 
 namespace {
 
+// Pages start small (model settings are a few hundred bytes) and are sized from the input for
+// larger documents, whose tree takes several times the text.
 constexpr int kPageSize = 2048;
+constexpr int kLargePageSize = 64 * 1024;
 
 bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
@@ -36,7 +40,7 @@ bool isDigit(char c) {
 
 template <typename T, typename... Args>
 T* Json::make(Args&&... args) {
-    void* block = holder->fastMalloc(sizeof(T));
+    void* block = holder->fastMallocUnlinked(sizeof(T));
     if (!block) throw std::bad_alloc();
     return ::new (block) T(memory, std::forward<Args>(args)...);
 }
@@ -120,13 +124,25 @@ bool Json::parse_exe(const char* data, int size) {
     end = p + size;
     lineCount = 0;
     error = nullptr;
+    if (size >= kLargePageSize / 8) {
+        // The tree of a large document takes a few times its text: one block for that, and
+        // pages of the larger size for whatever goes beyond it. Pages not touched cost nothing.
+        holder->setPageSize(kLargePageSize);
+        holder->reserve(static_cast<size_t>(size) * 4);
+    } else {
+        holder->setPageSize(kPageSize);
+    }
     RtVector<Value*> values(UtMemory::tmpMemoryParam);
     RtVector<PendingPair> pairs(UtMemory::tmpMemoryParam);
+    RtVector<InternedKey> interned(UtMemory::tmpMemoryParam);
     valueStack = &values;
     pairStack = &pairs;
+    keyTable = &interned;
+    internedCount = 0;
     Value* value = parseValue(p, 0);
     valueStack = nullptr;
     pairStack = nullptr;
+    keyTable = nullptr;
     if (error) {
         RtString text = UtString::toString("Json parse error : @line %d\n", lineCount + 1);
         UtDebug::println("%s", text.c_str());
@@ -187,7 +203,7 @@ Value* Json::parseValue(const char*& p, int depth) {
                     return nullptr;
                 }
                 p += 4;
-                return make<NullValue>();
+                return Value::NULL_VALUE;  // null values carry nothing of their own
             case ',':
                 setError("illegal ',' position");
                 return nullptr;
@@ -306,28 +322,40 @@ Value* Json::parseNumberText(const char*& p) {
     return make<Double>(value);
 }
 
-bool Json::readString(const char*& p, char** outBytes, int* outLength) {
-    const char* start = p;
-    const char* q = p;
-    bool escaped = false;
-    // Find the closing quote, noting whether any escape needs decoding. Most strings have no
-    // escape: one search for the quote and one for a backslash before it settle them.
-    bool found = false;
-    if (const void* quote = std::memchr(q, '"', static_cast<size_t>(end - q))) {
-        const char* close = static_cast<const char*>(quote);
-        if (!std::memchr(q, '\\', static_cast<size_t>(close - q))) {
-            q = close;
-            found = true;
+namespace {
+
+// The first '"' or '\\' at or after q, or `end`: eight bytes at a time where it can.
+const char* findQuoteOrEscape(const char* q, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        while (end - q >= 8) {
+            uint64_t w;
+            std::memcpy(&w, q, 8);
+            uint64_t quote = w ^ (ones * '"');
+            uint64_t slash = w ^ (ones * '\\');
+            uint64_t hit = (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+            if (hit) return q + (std::countr_zero(hit) >> 3);
+            q += 8;
         }
     }
-    while (!found) {
-        while (q < end && *q != '"' && *q != '\\') ++q;
+    while (q < end && *q != '"' && *q != '\\') ++q;
+    return q;
+}
+
+}  // namespace
+
+bool Json::scanString(const char*& p, const char** close, bool* escaped) {
+    // Find the closing quote, noting whether any escape needs decoding.
+    const char* q = findQuoteOrEscape(p, end);
+    *escaped = false;
+    for (;;) {
         if (q >= end) {
             setError("parse string/illegal end");
             return false;
         }
         if (*q == '"') break;
-        escaped = true;
+        *escaped = true;
         if (q + 1 >= end) {
             setError("parse string/escape error");
             return false;
@@ -336,61 +364,155 @@ bool Json::readString(const char*& p, char** outBytes, int* outLength) {
             setError("parse string/unicode escape not supported");
             return false;
         }
-        q += 2;
+        q = findQuoteOrEscape(q + 2, end);
     }
-    size_t span = static_cast<size_t>(q - start);
-    char* out = holder->fastMallocBytes(span + 1);  // owned by the arena
-    if (!out) throw std::bad_alloc();
-    int length = 0;
+    *close = q;
+    return true;
+}
+
+namespace {
+
+// Copies the string body [start, close) to `out`, decoding escapes; the decoded length.
+int decodeString(const char* start, const char* close, bool escaped, char* out) {
     if (!escaped) {
-        std::memcpy(out, start, span);
-        length = static_cast<int>(span);
-    } else {
-        for (const char* s = start; s < q; ++s) {
-            if (*s != '\\') {
-                out[length++] = *s;
-                continue;
-            }
-            char e = *++s;
-            switch (e) {
-                case '"':
-                case '/':
-                case '\\':
-                    out[length++] = e;
-                    break;
-                case 'b':
-                    out[length++] = '\b';
-                    break;
-                case 'f':
-                    out[length++] = '\f';
-                    break;
-                case 'n':
-                    out[length++] = '\n';
-                    break;
-                case 'r':
-                    out[length++] = '\r';
-                    break;
-                case 't':
-                    out[length++] = '\t';
-                    break;
-                default:
-                    break;  // unknown escapes are dropped with their backslash
-            }
+        std::memcpy(out, start, static_cast<size_t>(close - start));
+        return static_cast<int>(close - start);
+    }
+    int length = 0;
+    for (const char* s = start; s < close; ++s) {
+        if (*s != '\\') {
+            out[length++] = *s;
+            continue;
+        }
+        char e = *++s;
+        switch (e) {
+            case '"':
+            case '/':
+            case '\\':
+                out[length++] = e;
+                break;
+            case 'b':
+                out[length++] = '\b';
+                break;
+            case 'f':
+                out[length++] = '\f';
+                break;
+            case 'n':
+                out[length++] = '\n';
+                break;
+            case 'r':
+                out[length++] = '\r';
+                break;
+            case 't':
+                out[length++] = '\t';
+                break;
+            default:
+                break;  // unknown escapes are dropped with their backslash
         }
     }
-    out[length] = 0;
-    p = q + 1;
-    *outBytes = out;
-    *outLength = length;
+    return length;
+}
+
+uint32_t keyHash(const char* bytes, int length) {
+    uint64_t h = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    uint64_t tail = 0;
+    for (int k = 0; i < length; ++i, k += 8)
+        tail |= uint64_t(static_cast<unsigned char>(bytes[i])) << k;
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+// Equal bytes; keys are short, so word compares inline beat a call to memcmp.
+bool sameBytes(const char* a, const char* b, int length) {
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < length; ++i) {
+        if (a[i] != b[i]) return false;
+    }
     return true;
+}
+
+}  // namespace
+
+bool Json::readKey(const char*& p, const char** outBytes, int* outLength) {
+    const char* close = nullptr;
+    bool escaped = false;
+    if (!scanString(p, &close, &escaped)) return false;
+    const char* bytes = p;
+    int length = static_cast<int>(close - p);
+    char* decoded = nullptr;
+    if (escaped) {
+        decoded = holder->fastMallocBytes(static_cast<size_t>(length) + 1);
+        if (!decoded) throw std::bad_alloc();
+        length = decodeString(p, close, true, decoded);
+        decoded[length] = 0;
+        bytes = decoded;
+    }
+    p = close + 1;
+    // Every key text is kept once per document, so equal keys are the same pointer.
+    uint32_t hash = keyHash(bytes, length);
+    RtVector<InternedKey>& table = *keyTable;
+    if (table.size() < 2 * (internedCount + 1)) {
+        int size = table.size() ? 2 * table.size() : 256;
+        RtVector<InternedKey> grown(UtMemory::tmpMemoryParam);
+        grown.assign(size, InternedKey{nullptr, 0, 0});
+        for (const InternedKey& k : table) {
+            if (!k.bytes) continue;
+            int slot = static_cast<int>(k.hash & uint32_t(size - 1));
+            while (grown[slot].bytes) slot = (slot + 1) & (size - 1);
+            grown[slot] = k;
+        }
+        table = std::move(grown);
+    }
+    const int mask = table.size() - 1;
+    for (int slot = static_cast<int>(hash & uint32_t(mask));; slot = (slot + 1) & mask) {
+        InternedKey& k = table[slot];
+        if (!k.bytes) {
+            if (!decoded) {
+                decoded = holder->fastMallocBytes(static_cast<size_t>(length) + 1);
+                if (!decoded) throw std::bad_alloc();
+                std::memcpy(decoded, bytes, static_cast<size_t>(length));
+                decoded[length] = 0;
+            }
+            k = InternedKey{decoded, length, hash};
+            ++internedCount;
+            *outBytes = decoded;
+            *outLength = length;
+            return true;
+        }
+        if (k.hash == hash && k.length == length && sameBytes(k.bytes, bytes, length)) {
+            *outBytes = k.bytes;
+            *outLength = length;
+            return true;
+        }
+    }
 }
 
 Value* Json::parseString(const char*& p) {
     ++p;  // opening quote
-    char* bytes = nullptr;
-    int length = 0;
-    if (!readString(p, &bytes, &length)) return nullptr;
-    return make<String>(RtString(bytes, length, RtString::BORROW, memory));
+    const char* close = nullptr;
+    bool escaped = false;
+    if (!scanString(p, &close, &escaped)) return nullptr;
+    // The value and its text in one block of the arena.
+    size_t span = static_cast<size_t>(close - p);
+    char* block = static_cast<char*>(holder->fastMallocUnlinked(sizeof(String) + span + 1));
+    if (!block) throw std::bad_alloc();
+    char* bytes = block + sizeof(String);
+    int length = decodeString(p, close, escaped, bytes);
+    bytes[length] = 0;
+    p = close + 1;
+    return ::new (block) String(memory, RtString(bytes, length, RtString::BORROW, memory));
 }
 
 Value* Json::parseArray(const char*& p, int depth) {
@@ -426,8 +548,8 @@ Value* Json::parseArray(const char*& p, int depth) {
 int Json::findKey(int base, KeyTable& table, const char* key, int length) {
     auto same = [&](int i) {
         const PendingPair& pair = (*pairStack)[i];
-        return pair.keyLength == length &&
-               std::memcmp(pair.key, key, static_cast<size_t>(length)) == 0;
+        (void)length;
+        return pair.key == key;  // keys are interned
     };
     const int count = pairStack->size() - base;
     if (count < KEY_TABLE_FROM) {
@@ -475,7 +597,7 @@ Value* Json::parseObject(const char*& p, int depth) {
         map->reserve(n);
         for (int i = 0; i < n; ++i) {
             PendingPair& pair = (*pairStack)[base + i];
-            map->putNew(RtString(pair.key, pair.keyLength, RtString::BORROW, memory), pair.value);
+            map->putNewBorrowed(pair.key, pair.keyLength, pair.value);
         }
         pairStack->updateSize(base);
         return map;
@@ -503,9 +625,9 @@ Value* Json::parseObject(const char*& p, int depth) {
         }
         firstKey = false;
         ++p;
-        char* keyBytes = nullptr;
+        const char* keyBytes = nullptr;
         int keyLength = 0;
-        if (!readString(p, &keyBytes, &keyLength)) return nullptr;
+        if (!readKey(p, &keyBytes, &keyLength)) return nullptr;
         // To the colon.
         for (;; ++p) {
             if (p >= end) {

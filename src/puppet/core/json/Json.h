@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "puppet/core/memory/RtObject.h"
 #include "puppet/core/type/RtVector.h"
 
@@ -47,8 +49,10 @@ class Json : public RtObject {
     Value* parseNumberText(const char*& p);
     Value* parseArray(const char*& p, int depth);
     Value* parseObject(const char*& p, int depth);
-    // Reads the string body after an opening quote; false on error.
-    bool readString(const char*& p, char** outBytes, int* outLength);
+    // Finds the closing quote of the string body at `p`; false on error.
+    bool scanString(const char*& p, const char** close, bool* escaped);
+    // Reads an object key after its opening quote into the document's one copy of that text.
+    bool readKey(const char*& p, const char** outBytes, int* outLength);
     void setError(const char* message);
     // A value in the document's arena.
     template <typename T, typename... Args>
@@ -57,7 +61,7 @@ class Json : public RtObject {
     // Elements and pairs of the containers being read sit on these stacks until their closing
     // bracket, so every array and map is allocated once at its final size.
     struct PendingPair {
-        char* key;
+        const char* key;
         int keyLength;
         Value* value;
     };
@@ -75,6 +79,13 @@ class Json : public RtObject {
 
     RtVector<Value*>* valueStack = nullptr;
     RtVector<PendingPair>* pairStack = nullptr;
+    struct InternedKey {
+        const char* bytes;
+        int length;
+        uint32_t hash;
+    };
+    RtVector<InternedKey>* keyTable = nullptr;  // open addressing, a power of two in size
+    int internedCount = 0;
     MemoryHolderFixed* holder;
     MemoryParam* memory;
 };

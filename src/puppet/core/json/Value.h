@@ -148,10 +148,7 @@ class Array : public Value {
     RtString toString(const RtString&, const RtString& indent) override;
     void add(Value* v) { items.push_back(v); }
     // Appends n elements at once.
-    void addAll(Value* const* values, int n) {
-        items.prepare_capacity(items.size() + n);
-        for (int i = 0; i < n; ++i) items.push_back(values[i]);
-    }
+    void addAll(Value* const* values, int n) { items.append(values, n); }
 
   private:
     RtVector<Value*> items;
@@ -172,6 +169,10 @@ class Map : public Value {
     void put(RtString&& key, Value* v);
     // Appends a key known to be new.
     void putNew(RtString&& key, Value* v) { entries.appendNew(std::move(key), v); }
+    // Appends a key known to be new whose bytes outlive the map (the document's own text).
+    void putNewBorrowed(const char* key, int length, Value* v) {
+        entries.appendNewKey(v, key, length, RtString::BORROW, memory);
+    }
     void reserve(int n) { entries.prepare_capacity(n); }
 
   private:

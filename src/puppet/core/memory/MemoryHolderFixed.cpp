@@ -72,6 +72,15 @@ void* MemoryHolderFixed::malloc_exe(size_t size, int alignment) {
     return block;
 }
 
+bool MemoryHolderFixed::reserve(size_t bytes) {
+    if (bytes > kMaxRequest) return false;
+    if (current && size_t(current->endPtr - current->startPtr) >= bytes) return true;
+    MHPageHeaderFixed* page = newPage(kHeaderBytes + bytes);
+    if (!page) return false;
+    current = page;
+    return true;
+}
+
 void MemoryHolderFixed::clear() {
     MHPageHeaderFixed* page = pages;
     while (page) {

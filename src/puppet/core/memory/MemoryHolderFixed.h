@@ -64,6 +64,27 @@ class MemoryHolderFixed : public AMemoryHolder {
         return static_cast<char*>(malloc_exe(size, kMinAlignment));
     }
 
+    // An 8-aligned block without the back-link word: for objects that live exactly as long as
+    // the arena (they are never freed, nor deleted, on their own).
+    void* fastMallocUnlinked(size_t size) {
+        if (current) {
+            auto v = reinterpret_cast<uintptr_t>(current->startPtr);
+            char* block = reinterpret_cast<char*>((v + 7) & ~uintptr_t(7));
+            if (block <= current->endPtr && size <= size_t(current->endPtr - block)) {
+                current->startPtr = block + size;
+                current->restSize = size_t(current->endPtr - current->startPtr);
+                return block;
+            }
+        }
+        return malloc_exe(size, kMinAlignment);
+    }
+    // Makes the current page one of at least `bytes` (a reader that knows how much it will
+    // take asks once rather than page by page); false when the allocator refuses.
+    bool reserve(size_t bytes);
+    // Size of the pages taken from now on (a reader that knows its input's size picks it).
+    void setPageSize(int size) {
+        if (size > 0) pageSize = size;
+    }
     const char* getName() const { return name; }
     int getPageSize() const { return pageSize; }
     RtAllocator::Type getAllocType() const { return allocType; }

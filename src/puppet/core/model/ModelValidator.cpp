@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "puppet/core/deformer/AffineEnt.h"
 #include "puppet/core/deformer/BDAffine.h"
@@ -122,6 +123,22 @@ class Check {
         if (t->triangleCount > 0 && !t->indexArray) {
             return problem("mesh \"%.100s\": no indices", name);
         }
+        // The largest index first (a loop without exits, which vectorises); only a file that
+        // fails needs the search for the first bad one.
+        using U16x8 = uint16_t __attribute__((vector_size(16)));
+        const int count = 3 * t->triangleCount;
+        U16x8 lanes = {};
+        int k = 0;
+        for (; k + 8 <= count; k += 8) {
+            U16x8 v;
+            std::memcpy(&v, t->indexArray + k, sizeof(v));
+            lanes = v > lanes ? v : lanes;
+        }
+        uint16_t largest = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            largest = lanes[lane] > largest ? lanes[lane] : largest;
+        for (; k < count; ++k) largest = t->indexArray[k] > largest ? t->indexArray[k] : largest;
+        if (t->triangleCount <= 0 || largest < t->numPoints) return true;
         for (int i = 0; i < 3 * t->triangleCount; ++i) {
             if (t->indexArray[i] >= t->numPoints) {
                 return problem("mesh \"%.100s\": index %d names point %d of %d", name, i,

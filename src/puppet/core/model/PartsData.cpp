@@ -16,12 +16,11 @@ void PartsData::readV2(BReader& reader, MemoryParam* memory) {
     visible = reader.readBit();
     partsID = reader.readIdField<PartsDataID>(memory, MocKind::PartsDataID, "part: id", false);
     const char* name = partsID ? partsID->c_str() : "?";
-    char field[160];
-    std::snprintf(field, sizeof(field), "part \"%.100s\": deformers", name);
     deformerList = reader.readListField<IBaseData>(
-        memory, kindBit(MocKind::BDAffine) | kindBit(MocKind::BDBoxGrid), field);
-    std::snprintf(field, sizeof(field), "part \"%.100s\": meshes", name);
-    meshList = reader.readListField<IDrawData>(memory, kindBit(MocKind::DDTexture), field);
+        memory, kindBit(MocKind::BDAffine) | kindBit(MocKind::BDBoxGrid),
+        MocField("part", name, "deformers"));
+    meshList = reader.readListField<IDrawData>(memory, kindBit(MocKind::DDTexture),
+                                               MocField("part", name, "meshes"));
 }
 
 void PartsData::initDirect(MemoryParam* memory) {

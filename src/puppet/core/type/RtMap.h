@@ -52,8 +52,16 @@ class RtMap {
     }
     // Appends without searching; the caller knows the key is new.
     V& appendNew(K&& key, const V& value) {
-        pairs.push_back(RtPair<K, V>{std::move(key), value});
-        return pairs.back().second;
+        return pairs.emplace_back(std::move(key), value).second;
+    }
+    // appendNew with the key built in place from `keyArgs`.
+    template <typename... KeyArgs>
+    V& appendNewKey(const V& value, KeyArgs&&... keyArgs) {
+        return pairs
+            .emplace_back_from([&] {
+                return RtPair<K, V>{K(std::forward<KeyArgs>(keyArgs)...), value};
+            })
+            .second;
     }
     void clear() { pairs.clear(); }
     void prepare_capacity(int n) { pairs.prepare_capacity(n); }

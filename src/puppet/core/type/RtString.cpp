@@ -32,19 +32,6 @@ RtString::RtString(const RtString& other, MemoryParam* mem) {
     if (other.bytes) init(other.bytes, other.len, COPY, mem);
 }
 
-RtString::RtString(RtString&& other) noexcept
-    : bytes(other.bytes),
-      len(other.len),
-      hash(other.hash),
-      hashKnown(other.hashKnown),
-      owned(other.owned),
-      instanceNo(other.instanceNo),
-      memory(other.memory) {
-    other.bytes = nullptr;
-    other.owned = false;
-    other.clear();
-}
-
 RtString& RtString::operator=(const RtString& other) {
     if (this == &other) return *this;
     RtString copy(other, memory);
@@ -65,10 +52,6 @@ RtString& RtString::operator=(RtString&& other) noexcept {
     other.owned = false;
     other.clear();
     return *this;
-}
-
-RtString::~RtString() {
-    release();
 }
 
 void RtString::init(const char* src, int length, Mode mode, MemoryParam* mem) {

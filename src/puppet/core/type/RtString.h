@@ -47,10 +47,26 @@ class RtString {
     // Copies go to the temporary memory, which lives as long as the runtime.
     RtString(const RtString& other);
     RtString(const RtString& other, MemoryParam* memory);
-    RtString(RtString&& other) noexcept;
+    // Moves and destruction are inline: parsed documents move many borrowed strings.
+    RtString(RtString&& other) noexcept
+        : bytes(other.bytes),
+          len(other.len),
+          hash(other.hash),
+          hashKnown(other.hashKnown),
+          owned(other.owned),
+          instanceNo(other.instanceNo),
+          memory(other.memory) {
+        other.bytes = nullptr;
+        other.owned = false;
+        other.len = 0;
+        other.hash = -1;
+        other.hashKnown = true;
+    }
     RtString& operator=(const RtString& other);
     RtString& operator=(RtString&& other) noexcept;
-    ~RtString();
+    ~RtString() {
+        if (owned) release();
+    }
 
     const char* c_str() const { return bytes ? bytes : ""; }
     int length() const { return len; }

@@ -87,6 +87,33 @@ class RtVector {
         }
         ++count;
     }
+    // Constructs the new last element in place.
+    template <typename... Args>
+    T& emplace_back(Args&&... args) {
+        if (count >= cap) grow(cap == 0 ? FIRST_CAPACITY : cap * 2);
+        T* slot = ::new (static_cast<void*>(items + count)) T{std::forward<Args>(args)...};
+        ++count;
+        return *slot;
+    }
+    // Appends n elements at once.
+    void append(const T* values, int n) {
+        prepare_capacity(count + n);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (n > 0)
+                std::memcpy(static_cast<void*>(items + count), values, sizeof(T) * size_t(n));
+            count += n;
+        } else {
+            for (int i = 0; i < n; ++i) ::new (static_cast<void*>(items + count++)) T(values[i]);
+        }
+    }
+    // Appends the element `make()` returns, built straight in its slot.
+    template <typename F>
+    T& emplace_back_from(F&& make) {
+        if (count >= cap) grow(cap == 0 ? FIRST_CAPACITY : cap * 2);
+        T* slot = ::new (static_cast<void*>(items + count)) T(make());
+        ++count;
+        return *slot;
+    }
     void pop_back() {
         if (count > 0) items[--count].~T();
     }

@@ -6,6 +6,8 @@
 
 #include "app/analytics/Analytics.h"
 #include "app/constants/Constants.h"
+#include "character/CharaManager.h"
+#include "character/CharaView.h"
 #include "data/VoiceManager.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Sprite.h"
@@ -472,6 +474,9 @@ void SampleScene::itemVisibleCallback() {
 
 void SampleScene::createModalFortuneTellingCallback() {
     const auto& s = layout_.screen;
+    // A gate left open by an earlier run (the app ended with the panel open) must not let the
+    // close button work during this slide.
+    if (auto* store = settings()) store->setBool("f_modal_button_enable", false);
     auto modal = ModalFortuneTellingLayer::create();
     stage::Node* panel = addChild(std::move(modal), 500);
     // Starts 1755 points below its place and rests at oy after 13 frames.
@@ -492,6 +497,12 @@ void SampleScene::leaveTo(stage::MenuItem* button, ScreenId target) {
 
 // ---- the character ----
 
-void SampleScene::addCharaView() {}
+void SampleScene::addCharaView() {
+    charaView_ = addChild(CharaView::createDrawNode(), 0);
+}
 
-void SampleScene::releaseCharaView() {}
+void SampleScene::releaseCharaView() {
+    if (charaView_) charaView_->delToucheEvent();
+    // The model's memory is freed now; the next screen that shows her makes it again.
+    CharaManager::releaseInstance();
+}

@@ -24,6 +24,8 @@ class MenuItemImage;
 class Sprite;
 }  // namespace stage
 
+class CharaView;
+
 class SampleScene : public stage::Layer, public CareListener {
   public:
     static constexpr int kSlots = CareModel::kSlotCount;
@@ -104,6 +106,6 @@ class SampleScene : public stage::Layer, public CareListener {
     std::array<stage::Menu*, kBottomButtons> bottomMenus_{};
     std::array<stage::MenuItemImage*, kBottomButtons> bottomItems_{};
 
-    stage::Node* charaView_ = nullptr;
+    CharaView* charaView_ = nullptr;
     kiraru::scenes::PanelSlide fortuneSlide_;
 };
