@@ -179,7 +179,7 @@ TEST_P(PickerTest, GalleryButtonPutsThePickedPictureInOrLeavesTheBoard) {
                   "--file-selection\n--title=Choose a picture\n"
                   "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG\n");
     }
-    EXPECT_TRUE(app.running());
+    EXPECT_EQ(app.finish(), 0) << "a clean end, no error and no sanitizer report";
 }
 
 INSTANTIATE_TEST_SUITE_P(
