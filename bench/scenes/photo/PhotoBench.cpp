@@ -6,7 +6,8 @@
 // scaling does most of the shrinking).
 //
 // The capture: from the camera button's action to the PNG on disk (the next frame is drawn
-// without the controls, read back and written), on the real photo screen with the character.
+// without the controls, read back and written), on the real photo screen with the character;
+// beside it the PNG encoding of a picture of about that size alone.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -92,6 +93,17 @@ void BM_Jpeg12MPAsBackground(benchmark::State& state) {
     state.SetLabel("limit " + std::to_string(limit));
 }
 BENCHMARK(BM_Jpeg12MPAsBackground)->Arg(0)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+// The PNG encoding inside a capture, for a picture of about the window's size (the board,
+// 621 x 1104, opaque): how much of the capture is the file format.
+void BM_CapturePngEncode(benchmark::State& state) {
+    const auto board =
+        stage::image::loadPng(std::string(KIRARU_ASSET_DIR) + "/img/1001_bg_board.png");
+    const std::string out = (fs::temp_directory_path() / "kiraru-bench-board.png").string();
+    for (auto _ : state) benchmark::DoNotOptimize(stage::image::savePng(out, board));
+    fs::remove(out);
+}
+BENCHMARK(BM_CapturePngEncode)->Unit(benchmark::kMillisecond);
 
 void BM_CaptureCameraToFile(benchmark::State& state) {
     const fs::path writable = fs::temp_directory_path() / "kiraru-bench-photo";

@@ -108,6 +108,24 @@ class LiveApp {
 
     bool running() const { return pid_ > 0; }
 
+    // Ends the run ("quit", then end of input) and returns the app's exit status: 0 for a run
+    // without errors, sanitizer reports included; -1 when it had to be killed.
+    int finish() {
+        if (pid_ <= 0) return -1;
+        send("quit");
+        ::close(toApp_);
+        toApp_ = -1;
+        int status = 0;
+        for (int i = 0; i < 600; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
     // Sends one command and parses its answer (a null document when the app is gone).
     rapidjson::Document send(const std::string& command) {
         rapidjson::Document d;
