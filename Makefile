@@ -37,9 +37,14 @@ asan: build
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
+# Each binary also writes its results to $(BUILD)/bench-results/, from which the tracked ratios
+# are printed one to a line ("RATIO ...").
 bench: build
-	@set -e; for b in $(BUILD)/bench-bin/*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); done
+	@set -e; mkdir -p $(BUILD)/bench-results; for b in $(BUILD)/bench-bin/*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  "$$b" --benchmark_out=$(BUILD)/bench-results/$$(basename $$b).json \
+	    --benchmark_out_format=json $(BENCH_ARGS); done
+	@python3 bench/summary.py $(BUILD)/bench-results
 
 # Each libFuzzer target runs for FUZZ_SECONDS (60 by default) from its seeds.
 fuzz: deps
