@@ -45,6 +45,7 @@ asan: build
 	  -DKIRARU_BENCH=OFF -DKIRARU_CONTENT=OFF -DKIRARU_ASSET_DIR=$(abspath $(BUILD))/assets $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp) \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
