@@ -3,7 +3,8 @@
 // update and draw), beside frames where the same runtime model updates and draws by itself,
 // and empty frames (the engine's own clear and present). With E, R and C those three:
 // the character costs C - E, the runtime R - E, and the framework + character share of the
-// character's frame is (C - R) / (C - E).
+// character's frame is (C - R) / (C - E). Read the CPU column: rasterising runs on the
+// benchmark's thread (LP_NUM_THREADS=0 unless set), so it holds the whole frame.
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,9 @@ class CharaStage {
     enum class Scene { Empty, Home, RuntimeOnly };
 
     explicit CharaStage(Scene kind) {
+        // llvmpipe rasterises on the calling thread, so CPU time holds the whole frame and
+        // stays comparable on a busy machine (LP_NUM_THREADS from the environment wins).
+        setenv("LP_NUM_THREADS", "0", 0);
         stage::AssetFiles::setRoot(KIRARU_ASSET_DIR);
         store_ = stage::SettingsStore::inMemory();
         stage::SettingsStore::setCurrent(store_.get());

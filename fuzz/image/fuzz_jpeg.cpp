@@ -11,9 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     std::string error;
     const stage::image::Image img = stage::image::decodeJpeg(bytes, {.maxSide = 256}, &error);
-    if (!img.empty() &&
-        (img.width > 256 || img.height > 256 ||
-         img.pixels.size() != static_cast<size_t>(img.width) * img.height * 4))
+    if (!img.empty() && (img.width > 256 || img.height > 256 ||
+                         img.pixels.size() != static_cast<size_t>(img.width) * img.height * 4))
         std::abort();
     const int orientation = stage::image::exifOrientation(bytes);
     if (orientation < 1 || orientation > 8) std::abort();

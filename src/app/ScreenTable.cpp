@@ -4,8 +4,11 @@
 #include "scenes/alarm/AlarmScene2.h"
 #include "scenes/alarm/screens/AlarmScene1.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/costume/CostumeScene.h"
 #include "scenes/credits/CompanyScene.h"
 #include "scenes/home/screen/SampleScene.h"
+#include "scenes/photo/SecondScene.h"
+#include "scenes/voice/VoiceScene.h"
 
 namespace kiraru::app {
 
@@ -18,6 +21,9 @@ void registerScreens() {
     registerScreen(ScreenId::AlarmOverview, &AlarmScene1::createScene);
     registerScreen(ScreenId::AlarmEditor, &AlarmScene2::createScene);
     registerScreen(ScreenId::Credits, &CompanyScene::createScene);
+    registerScreen(ScreenId::Voice, &VoiceScene::createScene);
+    registerScreen(ScreenId::Costume, &CostumeScene::createScene);
+    registerScreen(ScreenId::Photo, &SecondScene::createScene);
 }
 
 }  // namespace kiraru::app

@@ -39,7 +39,9 @@
 #include "engine/system/Version.h"
 #include "host/DesktopHost.h"
 #include "host/ScreenLog.h"
+#include "host/pictures/DesktopPictures.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/photo/PhotoDebug.h"
 #include "service/FirstStart.h"
 #include "service/ServiceLauncher.h"
 
@@ -194,6 +196,9 @@ int main(int argc, char** argv) {
     stage::AudioOutput::setCurrent(&audio);
     // Notifications go to the spool in the data folder; the alarm service rings them.
     host::DesktopHost desktopHost(dataDir, stage::Clock::shared());
+    // Pictures: the desktop's file chooser, the Pictures folder and the share pages.
+    host::DesktopPictures pictures(stage::Clock::shared());
+    desktopHost.setPictureServices(&pictures);
     setHostActivity(&desktopHost);
     // Analytics: a local log of the screens shown; nothing leaves the machine.
     host::ScreenLog screenLog(host::ScreenLog::defaultPath(dataDir, dataDirMoved),
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
                 [&audioEvents] { return stage::audioEventsJson(audioEvents.takeAll()); });
             addAppCommands(driver);
             driver.addCommand("chara", [](auto&, auto&) { return charaStateJson(); });
+            driver.addCommand("photo", [](auto&, auto&) { return photoStateJson(); });
             startEngine(director, opt, dataDir);
             auto* chara = startCharacter(director);
             runFirstScreen(director, opt);
@@ -243,8 +249,8 @@ int main(int argc, char** argv) {
     } else {
         std::string error;
         // RGBA 8 bits each, depth 24, stencil 8 (the character's clipping masks need it).
-        const stage::gl::ContextAttrs attrs{.red = 8, .green = 8, .blue = 8, .alpha = 8,
-                                            .depth = 24, .stencil = 8};
+        const stage::gl::ContextAttrs attrs{
+            .red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
         auto window = stage::gl::WindowContext::create("Kiraru Alarm", 640, 960, &error, attrs);
         if (!window) {
             std::fprintf(stderr, "kiraru: cannot open the window: %s\n", error.c_str());
@@ -279,6 +285,7 @@ int main(int argc, char** argv) {
     }
     setAnalyticsClient(nullptr);
     setHostActivity(nullptr);
+    desktopHost.setPictureServices(nullptr);
     stage::AudioOutput::setCurrent(nullptr);
     stage::SettingsStore::setCurrent(nullptr);
     return status;

@@ -133,9 +133,7 @@ void DesktopHost::record(const char* what, Step step) {
     try {
         apply(step);
     } catch (const SqliteError& e) {
-        if (!(recoverFromDamage(e) && replay())) {
-            if (spool_ && !failed_) fail(what, e.what());
-        }
+        if (!(recoverFromDamage(e) && replay()) && !failed_) fail(what, e.what());
     }
 }
 
@@ -176,7 +174,11 @@ void DesktopHost::commitReposting() {
         if (!spool_->stillAtPath() && !recovered_) {
             recovered_ = true;
             openSpool();
-            if (spool_ && replay()) spool_->commit();
+            if (!spool_) {
+                fail("re-posting on the new spool", spoolError_);
+            } else if (replay()) {
+                spool_->commit();
+            }
         }
     } catch (const SqliteError& e) {
         if (recoverFromDamage(e) && replay()) {
@@ -264,6 +266,27 @@ std::optional<std::int64_t> DesktopHost::spoolGeneration(std::string* error) {
 
 std::optional<std::string> DesktopHost::getVersionNo() {
     return std::string(buildVersionText());
+}
+
+bool DesktopHost::C2JavaEvent() {
+    return pictures_ && pictures_->pickPicture();
+}
+
+bool DesktopHost::postTweet(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Twitter, text, path);
+}
+
+bool DesktopHost::line(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Line, text, path);
+}
+
+bool DesktopHost::facebook(const std::string& text, const std::string& path) {
+    return pictures_ && pictures_->sharePicture(ShareService::Facebook, text, path);
+}
+
+// The share text has no place in a saved file.
+bool DesktopHost::saveGallery(const std::string&, const std::string& path) {
+    return pictures_ && pictures_->savePicture(path);
 }
 
 }  // namespace host

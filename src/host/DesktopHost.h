@@ -9,14 +9,15 @@
 #include "app/bridge/HostActivity.h"
 #include "engine/system/Clock.h"
 #include "host/NotificationSpool.h"
+#include "host/PictureServices.h"
 
 namespace host {
 
 // The host on the Linux desktop. Notifications go to the spool in the data directory, where the
 // alarm service rings them; a re-posting replaces the spool in one transaction, so the previous
 // set stays whole when the process dies in the middle or the disk fails. The version text is the
-// version of this build. Picture picking and sharing are not offered yet (those calls report
-// the method as missing).
+// version of this build. Picking, saving and sharing pictures go to the picture services the
+// app installs (setPictureServices); without them those calls report the method as missing.
 //
 // A damaged spool (found at opening or by any later statement) is moved aside
 // (".broken-<unix time>", its bytes kept) and a new one started; a re-posting that met the
@@ -38,6 +39,14 @@ class DesktopHost : public HostActivity {
     bool showLocalNotification(const std::string& message, int delaySeconds, int id,
                                const std::string& soundPath) override;
     std::optional<std::string> getVersionNo() override;
+    bool C2JavaEvent() override;
+    bool postTweet(const std::string& text, const std::string& path) override;
+    bool line(const std::string& text, const std::string& path) override;
+    bool facebook(const std::string& text, const std::string& path) override;
+    bool saveGallery(const std::string& text, const std::string& path) override;
+
+    // Not owned; must outlive the host or be cleared (nullptr) first.
+    void setPictureServices(PictureServices* services) { pictures_ = services; }
 
     NotificationSpool* spool() { return spool_.get(); }
     const std::string& spoolError() const { return spoolError_; }
@@ -68,6 +77,7 @@ class DesktopHost : public HostActivity {
     void fail(const char* what, const std::string& why);
 
     const stage::Clock& clock_;
+    PictureServices* pictures_ = nullptr;
     std::string path_;
     std::unique_ptr<NotificationSpool> spool_;
     std::string spoolError_;

@@ -93,6 +93,21 @@ TEST_F(Tapping, ATapDuringATapMotionIsRefusedAndTheNextOnePrefersAnotherVoice) {
     EXPECT_EQ(store->getInt("pre_motion_id", 0), secondId);
 }
 
+// With the last voice the only one that qualifies, five draws give it every time and it plays
+// again.
+TEST_F(Tapping, TheOnlyQualifyingVoicePlaysAgainAfterFiveDraws) {
+    store->setInt("kiraru_last_voice_id", 89);  // the list ends at the first head-tap voice
+    store->setInt("pre_motion_id", 89);
+    stage::Random expected = stage::Random::shared();
+    for (int i = 0; i < 5; ++i) expected.drawMod(1);
+    tapHead();
+    const auto voices = voicePlays();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(idIn(voices[0].file), 89);
+    EXPECT_EQ(model().getPlayingMotion(), motionOf(89));
+    EXPECT_EQ(stage::Random::shared().state(), expected.state());
+}
+
 TEST_F(Tapping, WithoutTheVoiceListATapPlaysASettingsFileMotionAndItsSound) {
     store->setBool("csv_mood", false);
     tapHead();

@@ -127,7 +127,6 @@ class Renderer {
     MatrixStack matrices_;
     float alphaMultiplier_ = 1;
 
-    std::vector<Rect> cullRects_;
     VertexBuffer vertices_;
     std::vector<Command> commands_;
     std::vector<Custom> customs_;
@@ -135,6 +134,7 @@ class Renderer {
     VertexBuffer sortedVerts_;
     std::vector<Command> batches_;
     Stats stats_, lastStats_;
+    std::vector<Rect> cullRects_;  // while the scene is walked
 };
 
 }  // namespace stage

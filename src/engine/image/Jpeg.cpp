@@ -3,6 +3,7 @@
 // the texture limit is smaller; the rest of the way is an area average.
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -40,21 +41,19 @@ void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-// The largest n/8 (n = 1..8) at which the picture still covers the limit (so the final
-// shrink only ever averages), and which keeps the decoded pixels within the budget.
+// The smallest n/8 (n = 1..8) at which the decoded picture still covers the size it will be
+// shrunk to (so the final shrink only ever averages), and at most the budget of pixels.
 unsigned scaleNumerator(unsigned w, unsigned h, int maxSide) {
     auto scaled = [](unsigned side, unsigned n) { return (side * n + 7) / 8; };
-    auto fitsBudget = [&](unsigned n) {
-        return static_cast<long long>(scaled(w, n)) * scaled(h, n) <= kMaxDecodedPixels;
-    };
     unsigned n = 8;
     if (maxSide > 0) {
-        const auto limit = static_cast<unsigned>(maxSide);
-        while (n > 1 && scaled(w, n - 1) >= std::min(w, limit) &&
-               scaled(h, n - 1) >= std::min(h, limit))
-            --n;
+        const double f =
+            std::min({1.0, static_cast<double>(maxSide) / w, static_cast<double>(maxSide) / h});
+        const auto tw = static_cast<unsigned>(std::lround(w * f));
+        const auto th = static_cast<unsigned>(std::lround(h * f));
+        while (n > 1 && scaled(w, n - 1) >= tw && scaled(h, n - 1) >= th) --n;
     }
-    while (n > 1 && !fitsBudget(n)) --n;
+    while (n > 1 && static_cast<long long>(scaled(w, n)) * scaled(h, n) > kMaxDecodedPixels) --n;
     return n;
 }
 

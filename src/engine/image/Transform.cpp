@@ -22,13 +22,27 @@ Image applyOrientation(Image img, int orientation) {
         for (int x = 0; x < out.width; ++x) {
             int sx = x, sy = y;
             switch (orientation) {
-                case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-                case 4: sy = h - 1 - y; break;
-                case 5: sx = y, sy = x; break;
-                case 6: sx = y, sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y, sy = x; break;
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x, sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y, sy = x;
+                    break;
+                case 6:
+                    sx = y, sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y, sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y, sy = x;
+                    break;
             }
             const uint8_t* from = &img.pixels[(static_cast<size_t>(sy) * w + sx) * 4];
             std::copy(from, from + 4, &out.pixels[(static_cast<size_t>(y) * out.width + x) * 4]);
@@ -38,8 +52,7 @@ Image applyOrientation(Image img, int orientation) {
 }
 
 Image shrinkToFit(Image img, int maxSide) {
-    if (maxSide <= 0 || img.empty() || (img.width <= maxSide && img.height <= maxSide))
-        return img;
+    if (maxSide <= 0 || img.empty() || (img.width <= maxSide && img.height <= maxSide)) return img;
     const double f = std::min(static_cast<double>(maxSide) / img.width,
                               static_cast<double>(maxSide) / img.height);
     const int ow = std::clamp(static_cast<int>(std::lround(img.width * f)), 1, maxSide);
@@ -73,8 +86,8 @@ Image shrinkToFit(Image img, int maxSide) {
             const uint32_t n = static_cast<uint32_t>(y1 - y0) *
                                static_cast<uint32_t>(std::max(x0[ox] + 1, x0[ox + 1]) - x0[ox]);
             for (int c = 0; c < 4; ++c)
-                dst[ox * 4 + c] = static_cast<uint8_t>((sums[static_cast<size_t>(ox) * 4 + c] +
-                                                        n / 2) / n);
+                dst[ox * 4 + c] =
+                    static_cast<uint8_t>((sums[static_cast<size_t>(ox) * 4 + c] + n / 2) / n);
         }
     }
     return out;

@@ -47,14 +47,30 @@ Grid storedFor(int orientation) {
         for (int c = 0; c < 2; ++c) {
             Rgb v{};
             switch (orientation) {
-                case 1: v = kUpright[r][c]; break;
-                case 2: v = kUpright[r][1 - c]; break;          // mirrored
-                case 3: v = kUpright[1 - r][1 - c]; break;      // upside down
-                case 4: v = kUpright[1 - r][c]; break;          // mirrored vertically
-                case 5: v = kUpright[c][r]; break;              // transposed
-                case 6: v = kUpright[c][1 - r]; break;          // to be turned clockwise
-                case 7: v = kUpright[1 - c][1 - r]; break;      // transversed
-                case 8: v = kUpright[1 - c][r]; break;          // to be turned anticlockwise
+                case 1:
+                    v = kUpright[r][c];
+                    break;
+                case 2:
+                    v = kUpright[r][1 - c];
+                    break;  // mirrored
+                case 3:
+                    v = kUpright[1 - r][1 - c];
+                    break;  // upside down
+                case 4:
+                    v = kUpright[1 - r][c];
+                    break;  // mirrored vertically
+                case 5:
+                    v = kUpright[c][r];
+                    break;  // transposed
+                case 6:
+                    v = kUpright[c][1 - r];
+                    break;  // to be turned clockwise
+                case 7:
+                    v = kUpright[1 - c][1 - r];
+                    break;  // transversed
+                case 8:
+                    v = kUpright[1 - c][r];
+                    break;  // to be turned anticlockwise
             }
             s[r][c] = v;
         }
@@ -99,30 +115,31 @@ TEST(Picture, TableOfFilesLoadsOrIsRefusedCleanly) {
     const auto baseline = encodeJpeg(64, 32, quarters(kUpright, 64, 32));
     const auto progressive = encodeJpeg(64, 32, quarters(kUpright, 64, 32), true);
     // An orientation tag that is out of range is ignored.
-    const auto badTag = encodeJpeg(64, 32, quarters(kUpright, 64, 32), false,
-                                   exifWithOrientation(9));
+    const auto badTag =
+        encodeJpeg(64, 32, quarters(kUpright, 64, 32), false, exifWithOrientation(9));
     std::vector<uint8_t> huge = baseline;
     jpegtest::patchSize(huge, 30000, 30000);
     std::vector<uint8_t> zero = baseline;
     jpegtest::patchSize(zero, 0, 32);
-    const std::vector<uint8_t> truncated(baseline.begin(),
-                                         baseline.begin() + static_cast<long>(baseline.size() * 2 / 3));
+    const std::vector<uint8_t> truncated(
+        baseline.begin(), baseline.begin() + static_cast<long>(baseline.size() * 2 / 3));
     std::vector<uint8_t> scrambled = baseline;
     for (size_t i = 20; i < 200 && i < scrambled.size(); ++i) scrambled[i] = 0xFF;
-    ASSERT_TRUE(savePng(tmp("quarters.png").string(), 64, 32,
-                        [] {
-                            Image img;
-                            img.width = 64, img.height = 32;
-                            auto f = quarters(kUpright, 64, 32);
-                            for (int y = 0; y < 32; ++y) {
-                                for (int x = 0; x < 64; ++x) {
-                                    const Rgb c = f(x, y);
-                                    img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, 255});
-                                }
-                            }
-                            return img.pixels;
-                        }(),
-                        false));
+    ASSERT_TRUE(savePng(
+        tmp("quarters.png").string(), 64, 32,
+        [] {
+            Image img;
+            img.width = 64, img.height = 32;
+            auto f = quarters(kUpright, 64, 32);
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const Rgb c = f(x, y);
+                    img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, 255});
+                }
+            }
+            return img.pixels;
+        }(),
+        false));
 
     struct Case {
         const char* file;
@@ -210,8 +227,8 @@ TEST(Picture, ShrinkAveragesAndKeepsPremultipliedAlpha) {
     // 4 x 2 -> 2 x 1: each output pixel averages a 2 x 2 box.
     Image img;
     img.width = 4, img.height = 2;
-    img.pixels = {0, 0, 0, 255,   100, 100, 100, 255, 200, 0, 0, 255, 200, 0, 0, 255,
-                  200, 200, 200, 255, 100, 100, 100, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    img.pixels = {0,   0,   0,   255, 100, 100, 100, 255, 200, 0, 0, 255, 200, 0, 0, 255,
+                  200, 200, 200, 255, 100, 100, 100, 255, 0,   0, 0, 0,   0,   0, 0, 0};
     const Image out = shrinkToFit(img, 2);
     ASSERT_EQ(out.width, 2);
     ASSERT_EQ(out.height, 1);

@@ -443,7 +443,8 @@ TEST(HomeScreen, BonusBunsAfterTheAlarmRaiseTheBonusBannerOnce) {
     EXPECT_GT(banner->y, base);
     const std::map<int, int> want = {{37, 255}, {82, 255}, {83, 255}, {84, 245}, {109, 0}};
     for (const auto& [f, index] : dumps) {
-        const Seen* b = findImage(homeNodes(res.answers[index]), "img/bonus.png");
+        const auto frameNodes = homeNodes(res.answers[index]);
+        const Seen* b = findImage(frameNodes, "img/bonus.png");
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->opacity, want.at(f)) << "frame " << f;
         if (f == 109) {
@@ -589,8 +590,8 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
             // That screen is not part of the app yet: the home screen stays as it was.
             EXPECT_FALSE(voiceStopped);
             EXPECT_TRUE(hasModel);
-            const Seen* button = findAt(homeNodes(res.answers[dump]), "MenuItemImage",
-                                        bottomX(c.button), bottomY);
+            const auto nodes = homeNodes(res.answers[dump]);
+            const Seen* button = findAt(nodes, "MenuItemImage", bottomX(c.button), bottomY);
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->enabled);
             continue;
