@@ -1,8 +1,8 @@
 // The editor's "きめた！": from the tap to the spool written (the record's keys, of which the
 // minute has changed, the re-posting into the SQLite spool, and the change of screen started),
-// beside the re-posting alone on the same records. The daily alarm Monday to Friday, 3 x 5 minutes:
-// 7 posts. The screen changed to is an empty stand-in for the overview, so building the overview is
-// not counted.
+// beside the re-posting alone on the same records and the record's own commit alone. The daily
+// alarm Monday to Friday, 3 x 5 minutes: 7 posts. The screen changed to is an empty stand-in for
+// the overview, so building the overview is not counted.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
 #include "host/DesktopHost.h"
+#include "scenes/alarm/AlarmRecords.h"
 #include "scenes/alarm/AlarmScene2.h"
 #include "scenes/common/Navigation.h"
 
@@ -120,5 +121,19 @@ void BM_RepostingAlone(benchmark::State& state) {
     state.counters["posts"] = static_cast<double>(w.host->spool()->list().size());
 }
 BENCHMARK(BM_RepostingAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The record's own commit: the same record with its minute moved, as the tap writes it.
+void BM_RecordCommitAlone(benchmark::State& state) {
+    World w;
+    AlarmRecord r = readAlarmRecord();
+    for (auto _ : state) {
+        r.min = (r.min + 1) % 60;
+        const auto start = std::chrono::steady_clock::now();
+        saveAlarmRecord(r);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_RecordCommitAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
