@@ -4,7 +4,7 @@
 #   share/kiraru/             the generated asset tree (found relative to bin/, see InstallPaths.h)
 #   share/applications/       kiraru.desktop (the menu entry)
 #   share/metainfo/           org.kiraru.alarm.metainfo.xml (software centres)
-#   share/icons/hicolor/      the app icon, 16 to 512 pixels and scalable
+#   share/icons/hicolor/      the app icon, 16 to 256 pixels and scalable
 #   share/man/man1/           a page per program, from its --help
 #   lib/systemd/user/         kiraru-alarmd.service for every user, enabled by
 #   lib/systemd/user-preset/  80-kiraru-alarmd.preset
@@ -46,9 +46,8 @@ install(CODE "
   file(INSTALL \"\${staged}/autostart/kiraru-alarmd.desktop\"
        DESTINATION \"\${kiraru_sysconfdir}/xdg/autostart\")
 ")
-if(KIRARU_ICON_DIR)
-  install(DIRECTORY ${KIRARU_ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-endif()
+# The icon theme folders content/icons renders into the asset tree, as they are.
+install(DIRECTORY ${KIRARU_ASSET_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons OPTIONAL)
 
 # Man pages from each program's --help and --version.
 find_program(HELP2MAN help2man)
@@ -90,7 +89,7 @@ if(KIRARU_CONTENT)
     DEPENDS kiraru ${pkg_src}/home-screenshot.txt
     COMMENT "screenshot of the home screen")
   add_custom_target(screenshot ALL DEPENDS ${shot})
-  foreach(content content_images content_fonts content_characters character_models
+  foreach(content content_icons content_images content_fonts content_characters character_models
                   content_particles content_animals content_sounds content_voices model_art)
     if(TARGET ${content})
       add_dependencies(screenshot ${content})

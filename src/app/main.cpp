@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
         // service that rings the spool is up. Scripted headless runs leave it alone.
         // Outside a package nothing starts it after a restart: the first start sees to that.
         const service::FirstStartResult first = service::installServiceOnFirstStart(
-            {service::findAlarmdBinary(), dataDir, opt.assets, ""});
+            {service::findAlarmdBinary(), service::absoluteCanonical(dataDir),
+             service::absoluteCanonical(opt.assets), ""});
         if (first.status == service::FirstStartResult::Installed) {
             std::fprintf(stderr,
                          "kiraru: installed %s: alarms now ring after a restart, also "

@@ -11,8 +11,8 @@
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
 #include "scenes/common/ScreenTimer.h"
-#include "scenes/help/ModalHelpLayer.h"
 #include "scenes/costume/ModalCostumeLayer.h"
+#include "scenes/help/ModalHelpLayer.h"
 
 using kiraru::scenes::kBrown;
 using kiraru::scenes::makeLabel;

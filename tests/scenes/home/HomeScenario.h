@@ -129,17 +129,18 @@ inline std::vector<Seen> homeNodes(const rapidjson::Value& dumpAnswer) {
     return children(homeLayer(dumpAnswer));
 }
 
-inline const Seen* findImage(const std::vector<Seen>& nodes, const std::string& image) {
+// Copies, so that a search in a temporary list stays valid.
+inline std::optional<Seen> findImage(const std::vector<Seen>& nodes, const std::string& image) {
     for (const auto& n : nodes)
-        if (n.image == image) return &n;
-    return nullptr;
+        if (n.image == image) return n;
+    return std::nullopt;
 }
 
-inline const Seen* findAt(const std::vector<Seen>& nodes, const std::string& type, double x,
-                          double y) {
+inline std::optional<Seen> findAt(const std::vector<Seen>& nodes, const std::string& type, double x,
+                                  double y) {
     for (const auto& n : nodes)
-        if (n.type == type && std::abs(n.x - x) < 0.01 && std::abs(n.y - y) < 0.01) return &n;
-    return nullptr;
+        if (n.type == type && std::abs(n.x - x) < 0.01 && std::abs(n.y - y) < 0.01) return n;
+    return std::nullopt;
 }
 
 // The fortune panel on the home layer, if open.

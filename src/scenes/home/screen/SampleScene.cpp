@@ -366,8 +366,7 @@ void SampleScene::mainLoop() {
 
 void SampleScene::reViewScreen() {
     if (!built_) return;
-    // A character without EXP starts at level 1 with 0 of 30 HP (the settings part of it runs
-    // after the labels, with the slot update: CareModel::reViewScreenSettings).
+    // A character without EXP starts at level 1 with 0 of 30 HP.
     if (charaInt("exp") < 1) CareModel::initChara();
     const int hpNow = charaInt("hp_now"), hpMax = charaInt("hp_max");
     const int exp = charaInt("exp"), lv = charaInt("lv");
@@ -400,8 +399,11 @@ void SampleScene::showMokotiNum() {
         countdowns_[i]->setVisible(false);
         if (!itemsVisible_ || slotInt("food_status_", k) != 1) continue;
 
+        // A damaged colour would leave an empty, untappable bun: it shows as colour 0.
+        int color = slotInt("food_color_", k);
+        if (color < 0 || color > 7) color = 0;
         char image[40];
-        std::snprintf(image, sizeof image, "img/04_mokotiman_%d.png", slotInt("food_color_", k));
+        std::snprintf(image, sizeof image, "img/04_mokotiman_%d.png", color);
         if (slotItems_[i]->getNormalImage() != image) {
             slotItems_[i]->setNormalImage(image);
             slotItems_[i]->setSelectedImage(image);
