@@ -179,6 +179,11 @@ TEST_P(PickerTest, GalleryButtonPutsThePickedPictureInOrLeavesTheBoard) {
                   "--file-selection\n--title=Choose a picture\n"
                   "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG\n");
     }
+    if (c.portal == Portal::Absent && c.zenity == Zenity::Missing) {
+        // One line says so, and only one.
+        const std::string text = readFile(log);
+        EXPECT_EQ(text.find("picture picker"), text.rfind("picture picker")) << text;
+    }
     EXPECT_EQ(app.finish(), 0) << "a clean end, no error and no sanitizer report";
 }
 

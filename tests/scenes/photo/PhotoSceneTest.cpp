@@ -353,10 +353,17 @@ TEST_F(PhotoFixture, CaptureHidesTheControlsFlashesAndOpensTheSharePanel) {
     ASSERT_NE(errorText, nullptr);
     EXPECT_FALSE((*errorText)["visible"].GetBool());
 
-    // The panel swallows touches: the camera under it does nothing.
+    // The panel swallows touches: the camera under it does nothing, a drag moves no one.
     app->tapDesign(kW / 2, kU);
     app->send("wait 0.1");
     EXPECT_EQ(app->send("photo")["flash_opacity"].GetInt(), 0);
+    app->send("down 0 300 600");
+    for (int i = 1; i <= 3; ++i) {
+        app->send("move 0 " + std::to_string(300 + 10 * i) + " 600");
+        app->send("wait 0.0167");
+    }
+    app->send("up 0 330 600");
+    EXPECT_EQ(app->send("chara")["params"]["PARAM_MOVE_X"].GetDouble(), 0);
 }
 
 TEST_F(PhotoFixture, AFailedCaptureBringsTheControlsBackWithoutFlashOrPanel) {
