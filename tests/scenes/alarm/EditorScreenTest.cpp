@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <map>
+#include <utility>
 
 #include "scenes/alarm/ScreenScript.h"
 #include "support/TempDir.h"
@@ -76,7 +77,8 @@ std::map<std::string, std::string> keysWith(const std::string& dataDir,
     rapidjson::Document d;
     d.Parse(run.out.c_str());
     std::map<std::string, std::string> out;
-    for (const auto& m : d.GetObject()) {
+    // Const iteration: clang reads C++20 comparisons of rapidjson's mutable iterators as ambiguous.
+    for (const auto& m : std::as_const(d).GetObject()) {
         const std::string key = m.name.GetString();
         for (const auto& p : prefixes) {
             if (key.rfind(p, 0) != 0) continue;
