@@ -569,7 +569,6 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
                           {2, "photo", "Photo Scene", true},
                           {3, "costume", "Costume Scene", false},
                           {4, "alarm", "Alaem_top Scene", false}};
-    int left = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -582,7 +581,6 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         const size_t sounds = s.add("sounds");
         const size_t chara = s.add("chara");
         const size_t listeners = s.add("listeners");
-        const size_t dump = s.add("dump");
         const size_t tab = s.add("get shop_tab_type int");
         const auto res = run(dir.path.string(), s);
         ASSERT_EQ(res.answers.size(), s.lines.size()) << res.tool.out << res.tool.err;
@@ -594,17 +592,6 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         }
         const bool hasModel = !res.answers[chara]["model"].IsNull();
         const std::string shown = res.answers[screen]["screen"].GetString();
-        if (shown == "Main Scene") {
-            // That screen is not part of the app yet: the home screen stays as it was.
-            EXPECT_FALSE(voiceStopped);
-            EXPECT_TRUE(hasModel);
-            const auto button =
-                findAt(homeNodes(res.answers[dump]), "MenuItemImage", bottomX(c.button), bottomY);
-            ASSERT_TRUE(button);
-            EXPECT_TRUE(button->enabled);
-            continue;
-        }
-        ++left;
         EXPECT_EQ(shown, c.screen);
         EXPECT_TRUE(voiceStopped);
         // Released on leaving; only the photo screen makes her again.
@@ -625,5 +612,4 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         EXPECT_EQ(res.answers[listeners]["count"].GetInt(),
                   res2.answers[aloneListeners]["count"].GetInt());
     }
-    EXPECT_GE(left, 1);  // the alarm overview, at least, is part of the app
 }
