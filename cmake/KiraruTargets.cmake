@@ -7,10 +7,14 @@ if(KIRARU_WERROR)
   target_compile_options(kiraru_options INTERFACE -Werror)
 endif()
 # GCC 12 warns about its own libstdc++ at -O3: `"text" + std::string(...)` inlines into a memcpy
-# it reports as overlapping (GCC bug 105651, fixed in GCC 13). Nothing in our code to fix, and
-# the pattern is everywhere, so that warning is off for GCC 12's Release builds only.
+# it calls overlapping (-Wrestrict, GCC bug 105651), and vector::insert of a short list into one
+# it calls out of bounds or over-reading (-Warray-bounds, -Wstringop-overread/-overflow, GCC bug
+# 107852); fixed in GCC 13. Nothing in our code to fix and the patterns are everywhere, so these
+# are off for GCC 12's Release builds only; the -O2 builds, clang and the sanitizers still check.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(kiraru_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+  foreach(flag -Wno-restrict -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+    target_compile_options(kiraru_options INTERFACE $<$<CONFIG:Release>:${flag}>)
+  endforeach()
 endif()
 if(KIRARU_FUZZ)
   # Coverage feedback for the library code the fuzz targets call, not only their own file.
