@@ -14,6 +14,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/photo/ModalLayer.h"
 #include "scenes/photo/ScreenShotName.h"
@@ -21,11 +22,7 @@
 std::atomic<SecondScene*> SecondScene::shared_{nullptr};
 
 std::unique_ptr<stage::Scene> SecondScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<SecondScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<SecondScene>();
 }
 
 SecondScene::SecondScene() {

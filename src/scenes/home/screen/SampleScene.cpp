@@ -18,6 +18,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ParticleSystemNode.h"
 #include "scenes/common/LabelStyle.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/home/fortune/ModalFortuneTellingLayer.h"
 #include "scenes/home/screen/FoodCountdown.h"
@@ -120,11 +121,7 @@ SampleScene::SampleScene()
 SampleScene::~SampleScene() = default;
 
 std::unique_ptr<stage::Scene> SampleScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<SampleScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<SampleScene>();
 }
 
 bool SampleScene::init() {
