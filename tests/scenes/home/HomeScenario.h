@@ -152,15 +152,13 @@ inline const rapidjson::Value* fortunePanel(const rapidjson::Value& dumpAnswer) 
 }
 
 inline std::string ctlBinary() {
-    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
+    return kiraru::test::kiraruCtlBinary();
 }
 
 // kiraru-ctl --data-dir DIR ARGS..., its JSON answer parsed (a null document when it failed).
 inline rapidjson::Document ctl(const std::string& dataDir, std::vector<std::string> args,
                                std::string* err = nullptr) {
-    std::vector<std::string> argv = {"/usr/bin/env", "TZ=UTC", ctlBinary(), "--data-dir", dataDir};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto res = kiraru::test::runTool(argv);
+    const auto res = kiraru::test::runCtl(dataDir, args);
     if (err) *err = res.err;
     rapidjson::Document d;
     d.Parse(res.out.c_str());

@@ -41,9 +41,7 @@ inline std::string readFile(const fs::path& p) {
 
 // Imports the voice list once into a data folder, as the splash would.
 inline void importVoices(const std::string& dataDir) {
-    auto r = kiraru::test::runTool({std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl",
-                                    "--data-dir", dataDir, "--assets", KIRARU_ASSET_DIR,
-                                    "import-voices"});
+    auto r = kiraru::test::runCtl(dataDir, {"import-voices"});
     if (r.status != 0) throw std::runtime_error("import-voices failed: " + r.err);
 }
 
