@@ -66,9 +66,14 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Each binary also writes its results to $(BUILD)/bench-results/, from which the tracked ratios
+# are printed one to a line ("RATIO ...").
 bench: build
-	@set -e; for b in $(BUILD)/bench-bin/*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); done
+	@set -e; mkdir -p $(BUILD)/bench-results; for b in $(BUILD)/bench-bin/*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  "$$b" --benchmark_out=$(BUILD)/bench-results/$$(basename $$b).json \
+	    --benchmark_out_format=json $(BENCH_ARGS); done
+	@python3 bench/summary.py $(BUILD)/bench-results
 
 # Each libFuzzer target runs for FUZZ_SECONDS (60 by default) from its seeds.
 fuzz: deps

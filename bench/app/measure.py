@@ -7,7 +7,7 @@
                                        real GL on Mesa; wall and CPU, min / median / max)
   tap to the first home frame          the splash's start tap until the home screen's first
                                        frame (it enters under the 0.2 s cross-fade)
-  window, idle on the splash/home      CPU the window app uses over --seconds under Xvfb
+  window, idle on the splash / home    CPU the window app uses over --seconds under Xvfb
   window, hidden                       the same with the window unmapped (as minimised): the
                                        frame loop stops, so this should be near zero
 
@@ -99,6 +99,13 @@ def window(app, seconds):
             time.sleep(1.0)
             c0 = cpu_ns(p.pid)
             time.sleep(seconds)
+            splash = (cpu_ns(p.pid) - c0) / 1e6
+            # The splash's start: a click in the middle of the window, then the home screen.
+            subprocess.run(["xdotool", "mousemove", "--window", wid, "320", "480", "click", "1"],
+                           env=env)
+            time.sleep(1.0)
+            c0 = cpu_ns(p.pid)
+            time.sleep(seconds)
             shown = (cpu_ns(p.pid) - c0) / 1e6
             subprocess.run(["xdotool", "windowunmap", wid], env=env)
             time.sleep(1.0)
@@ -107,7 +114,9 @@ def window(app, seconds):
             hidden = (cpu_ns(p.pid) - c0) / 1e6
             p.terminate()
             p.wait()
-        print("window, idle on the first screen: %.0f ms CPU over %g s (%.1f %%)"
+        print("window, idle on the splash:       %.0f ms CPU over %g s (%.1f %%)"
+              % (splash, seconds, splash / seconds / 10))
+        print("window, idle on the home screen:  %.0f ms CPU over %g s (%.1f %%)"
               % (shown, seconds, shown / seconds / 10))
         print("window, hidden:                   %.0f ms CPU over %g s (%.2f %%)"
               % (hidden, seconds, hidden / seconds / 10))

@@ -53,6 +53,7 @@ struct Options {
     std::string dataDir;
     std::string assets = stage::defaultAssetDir();
     std::optional<int64_t> seed;
+    std::optional<int64_t> clock;  // headless: the fake clock's start
     kiraru::scenes::ScreenId firstScreen = kiraru::scenes::ScreenId::Splash;
 };
 
@@ -89,6 +90,7 @@ int usage(const char* why) {
                  "  --headless       no window: a headless GL context on a fake clock\n"
                  "  --script FILE|-  the scenario commands, from a file or standard input\n"
                  "  --seed N         pin the random generator (default: the current time)\n"
+                 "  --clock UNIXTIME with --headless: start the fake clock there (default: now)\n"
                  "  --first-screen NAME  start at splash (default), home, photo, costume, alarm,\n"
                  "                   alarm-editor, credits or voice (tests, development)\n");
     return 2;
@@ -161,6 +163,12 @@ int main(int argc, char** argv) {
             const long long seed = v ? std::strtoll(v, &end, 10) : 0;
             if (!v || *end || end == v) return usage("--seed needs an integer");
             opt.seed = seed;
+        } else if (a == "--clock") {
+            const char* v = next();
+            char* end = nullptr;
+            const long long t = v ? std::strtoll(v, &end, 10) : -1;
+            if (!v || *end || end == v || t < 0) return usage("--clock needs a Unix time");
+            opt.clock = t;
         } else if (a == "--first-screen") {
             const char* v = next();
             const ScreenName* found = nullptr;
@@ -180,6 +188,9 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.headless && opt.script.empty()) return usage("--headless needs --script");
+    if (!opt.headless && opt.clock) return usage("--clock needs --headless");
+    // Pinned before anything reads the time, so the first screen is built at that moment too.
+    if (opt.clock) stage::Clock::shared().fix(*opt.clock);
     if (!opt.headless && !opt.script.empty()) return usage("--script needs --headless");
 
     const std::string dataDir = stage::resolveDataDir(opt.dataDir);

@@ -133,9 +133,7 @@ void DesktopHost::record(const char* what, Step step) {
     try {
         apply(step);
     } catch (const SqliteError& e) {
-        if (!(recoverFromDamage(e) && replay())) {
-            if (spool_ && !failed_) fail(what, e.what());
-        }
+        if (!(recoverFromDamage(e) && replay()) && !failed_) fail(what, e.what());
     }
 }
 
@@ -176,7 +174,11 @@ void DesktopHost::commitReposting() {
         if (!spool_->stillAtPath() && !recovered_) {
             recovered_ = true;
             openSpool();
-            if (spool_ && replay()) spool_->commit();
+            if (!spool_) {
+                fail("re-posting on the new spool", spoolError_);
+            } else if (replay()) {
+                spool_->commit();
+            }
         }
     } catch (const SqliteError& e) {
         if (recoverFromDamage(e) && replay()) {

@@ -29,6 +29,23 @@ struct ScenarioRun {
 inline std::string kiraruBinary() {
     return std::string(KIRARU_BINARY_DIR) + "/src/app/kiraru";
 }
+inline std::string kiraruCtlBinary() {
+    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
+}
+
+// `kiraru-ctl --data-dir DATA --assets ASSETS [--now NOW] ARGS...` with TZ=tz, as the screens'
+// tests compare their numbers with it.
+inline ToolRun runCtl(const std::string& dataDir, const std::vector<std::string>& args,
+                      long long now = 0, const std::string& tz = "UTC") {
+    std::vector<std::string> argv = {"/usr/bin/env", "TZ=" + tz, kiraruCtlBinary(), "--data-dir",
+                                     dataDir,        "--assets", KIRARU_ASSET_DIR};
+    if (now != 0) {
+        argv.push_back("--now");
+        argv.push_back(std::to_string(now));
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runTool(argv);
+}
 
 // Runs `kiraru --headless --script FILE --data-dir DATA ARGS...` with TZ=tz (and the dummy
 // audio driver) and parses every line it printed.

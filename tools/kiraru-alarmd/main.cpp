@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -211,5 +212,12 @@ int main(int argc, char** argv) {
         report(reportFd, 0);
     }
     stage::AssetFiles::setRoot(options.assetDir);
-    return service::runServiceLoop(options);
+    try {
+        return service::runServiceLoop(options);
+    } catch (const std::exception& e) {
+        // Spool and output failures are handled where they happen; this is a last word
+        // before the restart systemd gives a failed service.
+        std::cerr << "kiraru-alarmd: stopped by an unexpected error: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,7 +1,8 @@
-// The editor's "きめた！": from the tap to the spool written (the record's keys, the re-posting
-// into the SQLite spool, and the change of screen started), beside the re-posting alone on the
-// same records. The daily alarm Monday to Friday, 3 x 5 minutes: 7 posts. The screen changed to
-// is an empty stand-in for the overview, so building the overview is not counted.
+// The editor's "きめた！": from the tap to the spool written (the record's keys, of which the
+// minute has changed, the re-posting into the SQLite spool, and the change of screen started),
+// beside the re-posting alone on the same records and the record's own commit alone. The daily
+// alarm Monday to Friday, 3 x 5 minutes: 7 posts. The screen changed to is an empty stand-in for
+// the overview, so building the overview is not counted.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
 #include "host/DesktopHost.h"
+#include "scenes/alarm/AlarmRecords.h"
 #include "scenes/alarm/AlarmScene2.h"
 #include "scenes/common/Navigation.h"
 
@@ -48,6 +50,11 @@ struct World {
         store->setInt("alarm_snooz_count", 3);
         store->setInt("alarm_snooz_interval", 5);
         store->setInt("alarm_voice", 111);
+        // Every key of the record is stored already, as after a first save.
+        store->setInt("alarm_voice_idx", 2);
+        store->setBool("alarm_is_week0", false);
+        store->setBool("alarm_is_week6", false);
+        store->setBool("alarm_on", true);
         host = std::make_unique<host::DesktopHost>(dir.string(), stage::Clock::shared());
         setHostActivity(host.get());
 
@@ -74,19 +81,24 @@ struct World {
         director->replaceScene(kiraru::scenes::createScreen(ScreenId::AlarmEditor), 0);
         director->drawFrame();
     }
-    // "きめた！" at (W/2 + 400 s, 120 s), s = 640 / 1242; window pixels, y downward.
-    void tapSave() {
-        const float s = 640.0f / 1242.0f;
-        const stage::TouchPoint p{0, 320 + 400 * s, 1136 - 120 * s};
+    // Window pixels, y downward; s = 640 / 1242.
+    void tap(float x, float y) {
+        const stage::TouchPoint p{0, x, 1136 - y};
         director->touchesBegan({p});
         director->touchesEnded({p});
     }
+    static constexpr float s = 640.0f / 1242.0f;
+    // The minute-up arrow at (W/2 + 170 s, H - 230 s + 130 s): the record changes by a minute.
+    void tapMinuteUp() { tap(320 + 170 * s, 1136 - 230 * s + 130 * s); }
+    // "きめた！" at (W/2 + 400 s, 120 s).
+    void tapSave() { tap(320 + 400 * s, 120 * s); }
 };
 
 void BM_EditorSaveTap(benchmark::State& state) {
     World w;
     for (auto _ : state) {
         w.openEditor();
+        w.tapMinuteUp();
         // Only the tap is timed (a wall clock, as a person waits for it).
         const auto start = std::chrono::steady_clock::now();
         w.tapSave();
@@ -109,5 +121,19 @@ void BM_RepostingAlone(benchmark::State& state) {
     state.counters["posts"] = static_cast<double>(w.host->spool()->list().size());
 }
 BENCHMARK(BM_RepostingAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The record's own commit: the same record with its minute moved, as the tap writes it.
+void BM_RecordCommitAlone(benchmark::State& state) {
+    World w;
+    AlarmRecord r = readAlarmRecord();
+    for (auto _ : state) {
+        r.min = (r.min + 1) % 60;
+        const auto start = std::chrono::steady_clock::now();
+        saveAlarmRecord(r);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_RecordCommitAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

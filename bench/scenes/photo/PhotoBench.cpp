@@ -6,7 +6,9 @@
 // scaling does most of the shrinking).
 //
 // The capture: from the camera button's action to the PNG on disk (the next frame is drawn
-// without the controls, read back and written), on the real photo screen with the character.
+// without the controls, read back and written), on the real photo screen with the character;
+// beside it an ordinary frame of that screen and the PNG encoding of a picture of about that
+// size alone.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -93,40 +95,76 @@ void BM_Jpeg12MPAsBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg12MPAsBackground)->Arg(0)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-void BM_CaptureCameraToFile(benchmark::State& state) {
-    const fs::path writable = fs::temp_directory_path() / "kiraru-bench-photo";
-    fs::create_directories(writable);
-    auto store = stage::SettingsStore::inMemory();
-    stage::SettingsStore::setCurrent(store.get());
-    stage::AssetFiles::setRoot(KIRARU_ASSET_DIR);
-    auto context = stage::gl::HeadlessContext::create(640, 1136);
-    if (!context) {
+// The PNG encoding inside a capture, for a picture of about the window's size (the board,
+// 621 x 1104, opaque): how much of the capture is the file format.
+void BM_CapturePngEncode(benchmark::State& state) {
+    const auto board =
+        stage::image::loadPng(std::string(KIRARU_ASSET_DIR) + "/img/1001_bg_board.png");
+    const std::string out = (fs::temp_directory_path() / "kiraru-bench-board.png").string();
+    for (auto _ : state) benchmark::DoNotOptimize(stage::image::savePng(out, board));
+    fs::remove(out);
+}
+BENCHMARK(BM_CapturePngEncode)->Unit(benchmark::kMillisecond);
+
+// The real photo screen with the character, headless at the design size, its capture
+// folder a temporary one.
+struct PhotoStage {
+    fs::path writable = fs::temp_directory_path() / "kiraru-bench-photo";
+    std::unique_ptr<stage::SettingsStore> store = stage::SettingsStore::inMemory();
+    std::unique_ptr<stage::gl::HeadlessContext> context;
+    std::unique_ptr<stage::Director> director;
+    SecondScene* screen = nullptr;
+
+    PhotoStage() {
+        fs::create_directories(writable);
+        stage::SettingsStore::setCurrent(store.get());
+        stage::AssetFiles::setRoot(KIRARU_ASSET_DIR);
+        context = stage::gl::HeadlessContext::create(640, 1136);
+        if (!context) return;
+        director = std::make_unique<stage::Director>(*context);
+        director->getFileUtils().setSearchPaths({std::string(KIRARU_ASSET_DIR) + "/"});
+        director->getFileUtils().setWritablePath(writable.string());
+        director->setDesignResolutionSize(640, 1136);
+        director->runWithScene(SecondScene::createScene());
+        for (int i = 0; i < 10; ++i) director->drawFrame();
+        screen = SecondScene::sharedScene();
+    }
+    ~PhotoStage() {
+        director.reset();
+        CharaManager::releaseInstance();
+        stage::SettingsStore::setCurrent(nullptr);
+        fs::remove_all(writable);
+    }
+};
+
+// An ordinary frame of the photo screen, for comparison.
+void BM_PhotoFrame(benchmark::State& state) {
+    PhotoStage stage;
+    if (!stage.screen) {
         state.SkipWithError("no headless GL");
         return;
     }
-    {
-        stage::Director director(*context);
-        director.getFileUtils().setSearchPaths({std::string(KIRARU_ASSET_DIR) + "/"});
-        director.getFileUtils().setWritablePath(writable.string());
-        director.setDesignResolutionSize(640, 1136);
-        director.runWithScene(SecondScene::createScene());
-        for (int i = 0; i < 10; ++i) director.drawFrame();
-        SecondScene* screen = SecondScene::sharedScene();
-        for (auto _ : state) {
-            screen->screenShotCallback();  // what the camera button does
-            director.drawFrame();          // drawn without the controls, read back, written
-            if (screen->getFlashDown() != 254) state.SkipWithError("no capture");
-            state.PauseTiming();
-            // The flash runs out and the panel opens; close it for the next round.
-            for (int i = 0; i < 53; ++i) director.drawFrame();
-            screen->removeChildByTag(ModalLayer::kTag);
-            director.drawFrame();
-            state.ResumeTiming();
-        }
+    for (auto _ : state) stage.director->drawFrame();
+}
+BENCHMARK(BM_PhotoFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureCameraToFile(benchmark::State& state) {
+    PhotoStage stage;
+    if (!stage.screen) {
+        state.SkipWithError("no headless GL");
+        return;
     }
-    CharaManager::releaseInstance();
-    stage::SettingsStore::setCurrent(nullptr);
-    fs::remove_all(writable);
+    for (auto _ : state) {
+        stage.screen->screenShotCallback();  // what the camera button does
+        stage.director->drawFrame();         // drawn without the controls, read back, written
+        if (stage.screen->getFlashDown() != 254) state.SkipWithError("no capture");
+        state.PauseTiming();
+        // The flash runs out and the panel opens; close it for the next round.
+        for (int i = 0; i < 53; ++i) stage.director->drawFrame();
+        stage.screen->removeChildByTag(ModalLayer::kTag);
+        stage.director->drawFrame();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_CaptureCameraToFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,6 +1,7 @@
 // The voice gallery with Kiraru's 202 lines: building the screen (wall and CPU time), a frame
 // while the list scrolls beside a frame of the idle screen, and one scroll through the whole
-// list on a fresh screen (every row's text rendered once on the way).
+// list on a fresh screen (every row's text rendered once on the way); beside them the idle
+// frame with the rows on a plain node, drawn whether on screen or not.
 //
 // Frames are measured twice: "Cpu" is our code only (schedules, the scene walk and quad
 // building; the renderer's queue is dropped instead of handed to GL), "Gl" is a whole drawFrame
@@ -134,6 +135,27 @@ void BM_GalleryFrameCpu_Scrolling(benchmark::State& state) {
     state.counters["rows_rendered"] = renderedRows(scroll.list);
 }
 BENCHMARK(BM_GalleryFrameCpu_Scrolling)->Unit(benchmark::kMicrosecond);
+
+// The same rows moved out of the scroll view onto a plain node (nothing culls them): what
+// the idle frame would cost if every row were drawn.
+void BM_GalleryFrameCpu_IdleUnculled(benchmark::State& state) {
+    Stage st;
+    if (!st.ok()) return state.SkipWithError("no headless GL");
+    ScrollView* list = st.showGallery();
+    Node* layer = list->getParent();
+    const Vec2 at = list->getPosition() + list->getContentOffset();
+    auto rows = list->detachChild(list->getContainer());
+    rows->setPosition(at);
+    Node* plain = layer->addChild(std::move(rows), 1000);
+    cpuFrame(*st.director);  // every row's text rendered once
+    for (auto _ : state) cpuFrame(*st.director);
+    int rendered = 0;
+    for (const auto& c : plain->getChildren()) {
+        if (auto* l = dynamic_cast<Label*>(c.get())) rendered += l->renderCount();
+    }
+    state.counters["rows_rendered"] = rendered;
+}
+BENCHMARK(BM_GalleryFrameCpu_IdleUnculled)->Unit(benchmark::kMicrosecond);
 
 void BM_GalleryFrameGl_Idle(benchmark::State& state) {
     Stage st;

@@ -14,6 +14,7 @@
 #include "engine/ui/MenuItem.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 
 using kiraru::scenes::kBrown;
@@ -30,11 +31,7 @@ stage::SettingsStore* settings() {
 }  // namespace
 
 std::unique_ptr<stage::Scene> SplashScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<SplashScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<SplashScene>();
 }
 
 bool SplashScene::init() {

@@ -19,6 +19,9 @@ namespace stage::image {
 
 namespace {
 
+// Enough for a progressive 12000 x 9000 photo (about 330 MB of coefficients) and then some.
+constexpr long kMaxJpegWorkBytes = 512L * 1024 * 1024;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
@@ -78,6 +81,10 @@ Image decodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits, std
         return {};
     }
     jpeg_create_decompress(&info);
+    // A progressive file keeps every coefficient of the whole picture while decoding, whatever
+    // the output scale: a forged header could ask for gigabytes. Past this the decoder refuses
+    // (it has no backing store to spill to).
+    info.mem->max_memory_to_use = kMaxJpegWorkBytes;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);

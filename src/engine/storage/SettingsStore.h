@@ -8,8 +8,8 @@
 //   - a write of the value already stored does no I/O (screens write the same
 //     keys every frame);
 //   - a write that changes a value is committed (fsync'd) before it returns.
-// Other processes (kiraru-ctl, the alarm service's tools) write the same file,
-// so the cache follows the file: at most once per refresh interval (about a
+// Other processes (the app, kiraru-ctl) write the same file, so the cache
+// follows the file: at most once per refresh interval (about a
 // frame) an access checks whether another connection committed (SQLite's
 // data_version) and whether the path still names the file held open (another
 // process may have moved a damaged file aside and started a new one); the
@@ -89,7 +89,8 @@ class SettingsStore {
     bool setString(std::string_view key, std::string_view value);
 
     bool has(std::string_view key) const;
-    const SettingValue* find(std::string_view key) const;  // nullptr when absent
+    // nullptr when absent. Valid until the next access: one may reload the cache.
+    const SettingValue* find(std::string_view key) const;
     bool remove(std::string_view key);
 
     // Groups writes into one commit, for operations that write many keys at
@@ -122,7 +123,7 @@ class SettingsStore {
     OpenResult openResult() const { return openResult_; }
     bool persistent() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
-    // Where a damaged file was moved to (empty unless Recovered).
+    // Where the last damaged file was moved to (at opening: Recovered; or later).
     const std::string& brokenPath() const { return brokenPath_; }
 
     // The process-wide store the static helpers (VoiceManager, the care model,

@@ -6,8 +6,8 @@
 #include FT_STROKER_H
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <cmath>
 #include <string>
@@ -377,16 +377,36 @@ void maxBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int n) {
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(x, y));
     }
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(x, y));
+    }
 #endif
     for (; i < n; ++i) out[i] = std::max(a[i], b[i]);
 }
 
-void blitMax(std::vector<uint8_t>& plane, int w, int h, const GlyphImage& img, int ox, int oy) {
+// A coverage plane: w x h pixels in rows of `stride` bytes, the pixel (0, y) `pad` bytes into
+// its row; the pad on either side stays zero, so a row may be read shifted by up to pad.
+struct Plane {
+    std::vector<uint8_t> bytes;
+    int w = 0, h = 0, stride = 0, pad = 0;
+    Plane(int width, int height, int padding)
+        : bytes(static_cast<size_t>(width + 2 * padding) * static_cast<size_t>(height), 0),
+          w(width),
+          h(height),
+          stride(width + 2 * padding),
+          pad(padding) {}
+    const uint8_t* row(int y) const { return bytes.data() + static_cast<size_t>(y) * stride + pad; }
+};
+
+void blitMax(Plane& plane, const GlyphImage& img, int ox, int oy) {
+    const int w = plane.w, h = plane.h;
     for (int y = 0; y < img.height; ++y) {
         const int py = oy + y;
         if (py < 0 || py >= h) continue;
         const uint8_t* src = img.coverage.data() + static_cast<size_t>(y) * img.width;
-        uint8_t* dst = plane.data() + static_cast<size_t>(py) * w;
+        uint8_t* dst = plane.bytes.data() + static_cast<size_t>(py) * plane.stride + plane.pad;
         const int x0 = std::max(0, -ox), x1 = std::min(img.width, w - ox);
         if (x1 > x0) maxBytes(dst + ox + x0, dst + ox + x0, src + x0, x1 - x0);
     }
@@ -412,19 +432,111 @@ inline void over(unsigned (&px)[4], const Layer& l, unsigned cov) {
     px[3] = div255(l.a * cov) + div255(px[3] * inv);
 }
 
-// One row of the shadow's coverage: max(fill, edge) of the row it comes from, moved right by
-// sx; zero where nothing falls.
-void shadowSilhouette(const uint8_t* f, const uint8_t* e, int w, int sx, uint8_t* out) {
-    const int x0 = std::clamp(sx, 0, w), x1 = std::clamp(w + sx, 0, w);
-    std::fill(out, out + x0, 0);
-    std::fill(out + x1, out + w, 0);
-    if (x1 <= x0) return;
-    if (e) {
-        maxBytes(out + x0, f + x0 - sx, e + x0 - sx, x1 - x0);
-    } else {
-        std::copy(f + x0 - sx, f + x1 - sx, out + x0);
-    }
+// One row of each plane: fill and edge (null without an outline) at the pixel, and the shadow's
+// sources, the fill and edge of the row it comes from read shifted (null where no row is).
+struct Rows {
+    const uint8_t* f;
+    const uint8_t* e;
+    const uint8_t* sf;
+    const uint8_t* se;
+};
+
+#if defined(__x86_64__)
+// The AVX2 form of the loop below: sixteen pixels a step, the same operations lane by lane.
+// Returns how many pixels it did.
+struct Lanes16 {
+    __m256i r, g, b, a;
+};
+
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i v) {
+    const __m256i t = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
+
+__attribute__((target("avx2"))) inline Lanes16 lanes16Of(const Layer& l) {
+    return Lanes16{
+        _mm256_set1_epi16(static_cast<short>(l.r)), _mm256_set1_epi16(static_cast<short>(l.g)),
+        _mm256_set1_epi16(static_cast<short>(l.b)), _mm256_set1_epi16(static_cast<short>(l.a))};
+}
+
+__attribute__((target("avx2"))) inline void over16(Lanes16& p, bool& first, const Lanes16& l,
+                                                   __m128i c16) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c16, _mm_setzero_si128())) == 0xFFFF) return;
+    const __m256i c = _mm256_cvtepu8_epi16(c16);
+    const __m256i r = div255x16(_mm256_mullo_epi16(l.r, c)),
+                  g = div255x16(_mm256_mullo_epi16(l.g, c)),
+                  b = div255x16(_mm256_mullo_epi16(l.b, c)),
+                  a = div255x16(_mm256_mullo_epi16(l.a, c));
+    if (first) {
+        p = Lanes16{r, g, b, a};
+        first = false;
+        return;
+    }
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    p.r = _mm256_add_epi16(r, div255x16(_mm256_mullo_epi16(p.r, inv)));
+    p.g = _mm256_add_epi16(g, div255x16(_mm256_mullo_epi16(p.g, inv)));
+    p.b = _mm256_add_epi16(b, div255x16(_mm256_mullo_epi16(p.b, inv)));
+    p.a = _mm256_add_epi16(a, div255x16(_mm256_mullo_epi16(p.a, inv)));
+}
+
+__attribute__((target("avx2"))) int compositeRowAvx2(const Rows& rows, int w, const Layer& sl,
+                                                     const Layer& el, const Layer& fl,
+                                                     uint8_t* out) {
+    const Lanes16 sv = lanes16Of(sl), ev = lanes16Of(el), fv = lanes16Of(fl);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+    const __m256i solidFill =
+        _mm256_set1_epi32(static_cast<int>(fl.r | fl.g << 8 | fl.b << 16 | 255u << 24));
+    const __m256i solidEdge =
+        _mm256_set1_epi32(static_cast<int>(el.r | el.g << 8 | el.b << 16 | 255u << 24));
+    auto load = [](const uint8_t* p, int x) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+    };
+    auto same = [](__m128i a, __m128i b) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+    };
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m128i f16 = load(rows.f, x);
+        const __m128i e16 = rows.e ? load(rows.e, x) : zero;
+        __m128i s16 = rows.sf ? load(rows.sf, x) : zero;
+        if (rows.se) s16 = _mm_max_epu8(s16, load(rows.se, x));
+        const __m128i any = _mm_or_si128(_mm_or_si128(f16, e16), s16);
+        if (same(any, zero)) continue;  // stays clear
+        // Under a fully covering opaque layer nothing below shows.
+        const __m256i* solid = nullptr;
+        if (fl.a == 255 && same(f16, full)) {
+            solid = &solidFill;
+        } else if (el.a == 255 && same(f16, zero) && same(e16, full)) {
+            solid = &solidEdge;
+        }
+        if (solid) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), *solid);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), *solid);
+            continue;
+        }
+        Lanes16 p{};
+        bool first = true;
+        over16(p, first, sv, s16);
+        over16(p, first, ev, e16);
+        over16(p, first, fv, f16);
+        if (first) continue;  // cannot happen: some coverage is not zero
+        const __m256i rg = _mm256_or_si256(p.r, _mm256_slli_epi16(p.g, 8));
+        const __m256i ba = _mm256_or_si256(p.b, _mm256_slli_epi16(p.a, 8));
+        // Within each 128-bit half: pixels 0-3 and 8-11 (lo), 4-7 and 12-15 (hi).
+        const __m256i lo = _mm256_unpacklo_epi16(rg, ba), hi = _mm256_unpackhi_epi16(rg, ba);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return x;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 // Shadow, outline and text drawn over a clear row of pixels, each layer through its coverage
 // (a null coverage row is none). A layer through zero coverage leaves a pixel as it is, so the
@@ -471,9 +583,13 @@ inline void over8(Lanes& p, bool& first, const Lanes& l, __m128i c8) {
 // Shadow, outline and text drawn over a clear row of pixels, each layer through its coverage
 // (a null coverage row is none). A layer through zero coverage leaves a pixel as it is, so the
 // same arithmetic serves every pixel, eight at a time where SSE2 is there.
-void compositeRow(const uint8_t* f, const uint8_t* e, const uint8_t* s, int w, const Layer& sl,
-                  const Layer& el, const Layer& fl, uint8_t* out) {
+void compositeRow(const Rows& rows, int w, const Layer& sl, const Layer& el, const Layer& fl,
+                  uint8_t* out) {
+    const uint8_t *f = rows.f, *e = rows.e;
     int x = 0;
+#if defined(__x86_64__)
+    if (hasAvx2()) x = compositeRowAvx2(rows, w, sl, el, fl, out);
+#endif
 #if defined(__SSE2__)
     const Lanes sv = lanesOf(sl), ev = lanesOf(el), fv = lanesOf(fl);
     const __m128i zero = _mm_setzero_si128();
@@ -482,7 +598,11 @@ void compositeRow(const uint8_t* f, const uint8_t* e, const uint8_t* s, int w, c
     for (; x + 8 <= w; x += 8) {
         const __m128i f8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x));
         const __m128i e8 = e ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e + x)) : zero;
-        const __m128i s8 = s ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)) : zero;
+        __m128i s8 =
+            rows.sf ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.sf + x)) : zero;
+        if (rows.se) {
+            s8 = _mm_max_epu8(s8, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.se + x)));
+        }
         if (allZero(_mm_or_si128(_mm_or_si128(f8, e8), s8))) continue;  // stays clear
         if (fl.a == 255 && allZero(_mm_xor_si128(f8, _mm_set1_epi8(-1)))) {
             // Inside the glyphs: nothing below shows.
@@ -502,7 +622,8 @@ void compositeRow(const uint8_t* f, const uint8_t* e, const uint8_t* s, int w, c
     }
 #endif
     for (; x < w; ++x) {
-        const unsigned fc = f[x], ec = e ? e[x] : 0, sc = s ? s[x] : 0;
+        const unsigned fc = f[x], ec = e ? e[x] : 0;
+        const unsigned sc = rows.sf ? std::max(rows.sf[x], rows.se ? rows.se[x] : uint8_t(0)) : 0;
         if ((fc | ec | sc) == 0) continue;
         unsigned px[4] = {0, 0, 0, 0};
         if (sc) over(px, sl, sc);
@@ -548,34 +669,32 @@ void TextRenderer::render(const TextLayout& layout, const TextStyle& style, Text
     const size_t count = static_cast<size_t>(w) * h;
 
     const bool outline = layout.padding > 0;
-    std::vector<uint8_t> fill(count, 0), edge(outline ? count : 0, 0);
+    // The planes are padded by the shadow's sideways offset, so that the shadow reads their rows
+    // shifted without running off them.
+    const int pad = std::abs(sx);
+    Plane fill(w, h, pad), edge(outline ? w : 0, outline ? h : 0, pad);
     for (const PlacedGlyph& g : layout.glyphs) {
         const int penX = out.textX + static_cast<int>(std::lround(g.x));
         const int baseY = out.textY + static_cast<int>(std::lround(g.baseline));
-        if (g.fill) blitMax(fill, w, h, *g.fill, penX + g.fill->left, baseY - g.fill->top);
+        if (g.fill) blitMax(fill, *g.fill, penX + g.fill->left, baseY - g.fill->top);
         if (outline && g.outline) {
-            blitMax(edge, w, h, *g.outline, penX + g.outline->left, baseY - g.outline->top);
+            blitMax(edge, *g.outline, penX + g.outline->left, baseY - g.outline->top);
         }
     }
 
     out.pixels.assign(count * 4, 0);
     const Layer shadowLayer(style.shadowColor), edgeLayer(style.outlineColor),
         fillLayer(style.color);
-    std::vector<uint8_t> shadowRow(shadow ? static_cast<size_t>(w) : 0);
     for (int y = 0; y < h; ++y) {
-        uint8_t* row = &out.pixels[static_cast<size_t>(y) * w * 4];
-        const uint8_t* f = &fill[static_cast<size_t>(y) * w];
-        const uint8_t* e = outline ? &edge[static_cast<size_t>(y) * w] : nullptr;
+        Rows rows{fill.row(y), outline ? edge.row(y) : nullptr, nullptr, nullptr};
         // The shadow is the silhouette of text and outline together, shifted by (sx, sy).
-        const uint8_t* sc = nullptr;
         const int uy = y - sy;
         if (shadow && uy >= 0 && uy < h) {
-            shadowSilhouette(&fill[static_cast<size_t>(uy) * w],
-                             outline ? &edge[static_cast<size_t>(uy) * w] : nullptr, w, sx,
-                             shadowRow.data());
-            sc = shadowRow.data();
+            rows.sf = fill.row(uy) - sx;
+            if (outline) rows.se = edge.row(uy) - sx;
         }
-        compositeRow(f, e, sc, w, shadowLayer, edgeLayer, fillLayer, row);
+        compositeRow(rows, w, shadowLayer, edgeLayer, fillLayer,
+                     &out.pixels[static_cast<size_t>(y) * w * 4]);
     }
 }
 

@@ -80,6 +80,7 @@ void PicturePicker::start() {
     if (sessionBusAvailable()) {
         askPortal();
     } else {
+        portalProblem_ = "no session bus";
         askZenity();
     }
 }
@@ -109,8 +110,9 @@ void PicturePicker::onPortalAnswer(GObject* source, GAsyncResult* result, void* 
             picker->finish({});
             return;
         }
-        picker->log(std::string("picture picker: no file chooser portal (") +
-                    (error ? error->message : "no answer") + "); trying zenity");
+        picker->portalProblem_ = error ? error->message : "no answer";
+        stage::logDebug("picture picker: no file chooser portal (%s); trying zenity",
+                        picker->portalProblem_.c_str());
         g_clear_error(&error);
         picker->askZenity();
         return;
@@ -145,8 +147,9 @@ void PicturePicker::askZenity() {
                                                         G_SUBPROCESS_FLAGS_STDIN_INHERIT),
                           &error);
     if (!child) {
-        log(std::string("picture picker: no file chooser (no portal, and ") + zenity_ +
-            " cannot start: " + (error ? error->message : "unknown error") + ")");
+        // The one line for "neither exists".
+        log(std::string("picture picker: no file chooser (portal: ") + portalProblem_ + "; " +
+            zenity_ + ": " + (error ? error->message : "unknown error") + ")");
         g_clear_error(&error);
         finish({});
         return;

@@ -65,6 +65,7 @@ class PicturePicker {
     GCancellable* cancellable_ = nullptr;
     GSubprocess* zenityChild_ = nullptr;
     Pending* pending_ = nullptr;
+    std::string portalProblem_;  // why the portal did not answer, for the one log line
 };
 
 }  // namespace host

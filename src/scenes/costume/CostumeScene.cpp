@@ -10,9 +10,10 @@
 #include "engine/ui/MenuItem.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
-#include "scenes/help/ModalHelpLayer.h"
 #include "scenes/costume/ModalCostumeLayer.h"
+#include "scenes/help/ModalHelpLayer.h"
 
 using kiraru::scenes::kBrown;
 using kiraru::scenes::makeLabel;
@@ -39,11 +40,7 @@ stage::MenuItemImage* addButton(stage::Node& parent, std::unique_ptr<stage::Menu
 }  // namespace
 
 std::unique_ptr<stage::Scene> CostumeScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<CostumeScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<CostumeScene>();
 }
 
 bool CostumeScene::init() {

@@ -12,6 +12,7 @@
 #include "engine/ui/MenuItem.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenLayout.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/credits/PageAddress.h"
@@ -25,11 +26,7 @@ constexpr const char* kMainChara = "kiraru";  // the calls are always Kiraru's
 }  // namespace
 
 std::unique_ptr<stage::Scene> CompanyScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<CompanyScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<CompanyScene>();
 }
 
 std::string CompanyScene::companyVoiceFile(int kind) {

@@ -61,6 +61,7 @@ bool ModalLayer::init() {
     const float W = layout.w, H = layout.h;
     s = W / 1242;
 
+    // 1. Dimming over the whole screen.
     auto dimming = stage::Sprite::create();
     dimming->setTextureRect({0, 0, W, H});
     dimming->setColor({166, 166, 166});
@@ -68,12 +69,14 @@ bool ModalLayer::init() {
     dimming->setOpacity(70);
     addChild(std::move(dimming));
 
+    // 2. The board.
     auto boardSprite = stage::Sprite::create("img/1001_bg_board.png");
     boardSprite->setPosition(W / 2, H / 2);
     boardSprite->setScale(s);
     boardSprite->setOpacity(220);
     board = addChild(std::move(boardSprite));
 
+    // 3, 4. The four share buttons, stacked 80 apart around the screen's middle.
     auto menu = stage::Menu::create();
     shareButtons[0] = addButton(*menu, "twitterに投稿", &ModalLayer::pushMenu01);
     shareButtons[1] = addButton(*menu, "Facebookに投稿", &ModalLayer::pushMenu02);
@@ -83,18 +86,20 @@ bool ModalLayer::init() {
     menu->alignItemsVerticallyWithPadding(80);
     shareMenu = addChild(std::move(menu), 100);
 
-    // Nothing under the panel reacts while it is open.
+    // 5. Nothing under the panel reacts while it is open.
     listener = stage::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](stage::Touch*, stage::Event*) { return true; };
     stage::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
         listener, this);
 
+    // 6. The error text, shown when a hand-over fails.
     auto error = makeLabel(kErrorText, {.size = 27, .color = kWhite, .outline = {kBrown, 2}});
     error->setPosition(W / 2, H / 2);
     error->setVisible(false);
     errorLabel = addChild(std::move(error), 9000);
 
+    // 7. Its back button.
     auto back = stage::Menu::create();
     addButton(*back, "もどる", &ModalLayer::pushMenu05);
     back->setVisible(false);

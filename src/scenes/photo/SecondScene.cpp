@@ -14,6 +14,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/photo/ModalLayer.h"
 #include "scenes/photo/ScreenShotName.h"
@@ -21,11 +22,7 @@
 std::atomic<SecondScene*> SecondScene::shared_{nullptr};
 
 std::unique_ptr<stage::Scene> SecondScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<SecondScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<SecondScene>();
 }
 
 SecondScene::SecondScene() {
@@ -55,6 +52,7 @@ stage::Menu* SecondScene::addControlMenu(int index, std::unique_ptr<stage::MenuI
 }
 
 bool SecondScene::init() {
+    // 1. The screen view.
     reportScreenView("Photo Scene");
 
     layout = kiraru::scenes::ScreenLayout::measure();
@@ -62,15 +60,16 @@ bool SecondScene::init() {
     s = W / 1242;
     const float u = 120 * s;
 
-    // The board, until the user picks a picture of their own.
+    // 2. Background: the board, until the user picks a picture of their own.
     auto bg = stage::Sprite::create("img/1001_bg_board.png");
     bg->setPosition(W / 2 + ox, H / 2 + oy);
     bg->setScale(1.0f);
     background = addChild(std::move(bg), 0, kBackgroundTag);
 
+    // 3. The 1-second timer.
     schedule([this](float dt) { timer(dt); }, 1.0f, kiraru::scenes::kScreenTimerKey);
 
-    // The seven controls, each in a menu of its own.
+    // 4. The seven controls, each in a menu of its own (u = 120 s).
     addControlMenu(0, control("img/06_back.png", {u, u}, [this] { pushBack(); }));
     addControlMenu(1, control("img/09_file.png", {W - u, u}, [this] { menuGalleryCallback(); }));
     addControlMenu(2, control("img/02_camera.png", {W / 2, u}, [this] { screenShotCallback(); }));
@@ -92,10 +91,12 @@ bool SecondScene::init() {
     turnLeft = left.get();
     addControlMenu(6, std::move(left));
 
+    // 5. The character.
     auto view = PhotoView::createDrawNode();
     view->setAnchorPoint({0.5f, 0.5f});
     photoView = addChild(std::move(view), 1);
 
+    // 6. The flash: white over the whole screen, transparent until a capture.
     auto white = stage::Sprite::create();
     white->setTextureRect({0, 0, W, H});
     white->setColor(stage::Color3B::white());
@@ -103,6 +104,7 @@ bool SecondScene::init() {
     white->setOpacity(0);
     flash = addChild(std::move(white), 0);
 
+    // 7. The held turn buttons, polled every frame.
     schedule([this](float dt) { rotateSchadule(dt); }, kTick, "rotateSchadule");
 
     // The host's gallery answer reaches the shown photo screen.

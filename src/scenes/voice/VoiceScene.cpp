@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollView.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/help/ModalHelpLayer.h"
 #include "scenes/home/CareModel.h"
@@ -41,11 +42,7 @@ std::unique_ptr<stage::Sprite> sprite(const char* image, float x, float y, float
 }  // namespace
 
 std::unique_ptr<stage::Scene> VoiceScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<VoiceScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<VoiceScene>();
 }
 
 std::string VoiceScene::rowText(int id, int status, const std::string& line) {

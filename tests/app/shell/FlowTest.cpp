@@ -112,3 +112,14 @@ INSTANTIATE_TEST_SUITE_P(Windows, Letterbox,
                              return std::to_string(param.param.w) + "x" +
                                     std::to_string(param.param.h);
                          });
+
+TEST(Flow, FirstScreenIsBuiltAtThePinnedClock) {
+    TempDir dir;
+    // 2026-12-25 00:00:00 UTC; the home screen's date label is built with the screen.
+    auto run = runScenario(dir.path.string(), {"screen", "dump"},
+                           {"--clock", "1798156800", "--first-screen", "home"});
+    ASSERT_EQ(run.answers.size(), 2u) << run.tool.err;
+    EXPECT_STREQ(run.answers[0]["screen"].GetString(), "Main Scene");
+    EXPECT_NE(kiraru::test::findNode(run.answers[1]["scene"], "text", "2026/12/25(FRI)"), nullptr);
+    EXPECT_EQ(run.tool.status, 0);
+}

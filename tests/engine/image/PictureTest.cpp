@@ -181,6 +181,27 @@ TEST(Picture, TableOfFilesLoadsOrIsRefusedCleanly) {
     EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 
+// The peak resident memory of this process so far, in MB.
+long peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+TEST(Picture, AForgedProgressiveHeaderCannotClaimGigabytes) {
+    // 16000 x 16000 progressive: the decoder would hold 16000 * 16000 * 1.5 coefficients of two
+    // bytes (768 MB) before the first pixel; it refuses instead.
+    auto forged = encodeJpeg(64, 32, quarters(kUpright, 64, 32), true);
+    jpegtest::patchSize(forged, 16000, 16000);
+    std::string error;
+    EXPECT_TRUE(decodeImage(forged, {.maxSide = 256}, &error).empty());
+    EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
+    EXPECT_LT(peakMegabytes(), 500);
+}
+
 TEST(Picture, LargerThanTheLimitIsShrunkToFitAspectKept) {
     struct Case {
         int w, h, limit;

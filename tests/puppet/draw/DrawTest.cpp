@@ -143,6 +143,35 @@ TEST_F(DrawTest, BackFacesAreCulledUnlessTheMeshTurnsCullingOff) {
     }
 }
 
+TEST_F(DrawTest, StateTheHostChangesBetweenDrawsIsSetAgain) {
+    // Meshes skip the GL calls that would set what the mesh before them set; whatever the host
+    // does between two draws must not leak into the next one.
+    Mesh left{"LEFT", 4, 8, 30, 56}, right{"RIGHT", 34, 8, 60, 56};
+    right.texture = 1;
+    right.options = 0x20;  // culling off for one of them
+    PuppetModelOpenGL* m = load(modelText({left, right}));
+    ASSERT_NE(m, nullptr);
+    m->setTexture(0, solidTexture(255, 0, 0, 255));
+    m->setTexture(1, solidTexture(0, 255, 0, 128));
+    const std::vector<uint8_t> first = render(m);
+    EXPECT_EQ(render(m), first);
+
+    GLuint blue = solidTexture(0, 0, 255, 255);
+    static const float elsewhere[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, blue);
+    }
+    glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ZERO, GL_ONE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (GLuint a = 0; a < 2; ++a) {
+        glVertexAttribPointer(a, 2, GL_FLOAT, GL_FALSE, 8, elsewhere);
+        glDisableVertexAttribArray(a);
+    }
+    EXPECT_EQ(render(m), first);
+}
+
 TEST_F(DrawTest, LowerDrawOrdersArePaintedFirstAndTiesInModelOrder) {
     struct Case {
         int orderA, orderB;

@@ -148,6 +148,29 @@ TEST(AlarmEditor, AlarmPageSavesWhatKiraruCtlWritesForTheSameChoiceAndClearsAgai
     EXPECT_EQ(digits(first.answers[10], x), "07:00") << "and above 59";
     EXPECT_EQ(digits(first.answers[19], x), "23:00") << "hours wrap below 0";
     EXPECT_EQ(digits(first.answers[21], x), "00:00") << "and above 23";
+    // The voice list: every alarm voice in id order, a line past 35 bytes cut at the last whole
+    // character within 36 bytes and "…" added.
+    std::vector<std::string> rows;
+    for (const Found& l : labels(opened)) {
+        if (near(l.x(), 710 * s / 2 - 250 * s)) rows.push_back(l.text());
+    }
+    ASSERT_EQ(rows.size(), voices.size());
+    for (size_t i = 0; i < voices.size(); ++i) {
+        std::string want = voices[i].text;
+        if (want.size() > 35) {
+            size_t cut = 0;
+            for (size_t at = 0; at < want.size();) {
+                const unsigned char c = static_cast<unsigned char>(want[at]);
+                const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                if (at + len > 36) break;
+                at += len;
+                cut = at;
+            }
+            want = want.substr(0, cut) + "…";
+        }
+        EXPECT_EQ(rows[i], want) << "row " << i;
+    }
+
     const auto& set = first.answers[atWeekdays + 1];
     EXPECT_EQ(digits(set, x), "07:30");
 
@@ -265,6 +288,20 @@ TEST(AlarmEditor, AlarmPageSavesWhatKiraruCtlWritesForTheSameChoiceAndClearsAgai
     ASSERT_EQ(theirs.size(), posts.size());
     for (size_t i = 0; i < posts.size(); ++i) EXPECT_EQ(theirs[i].fireAt, posts[i].fireAt);
 
+    // The saved alarm opens again; "まいにち" turns every day on, again only today's (Thursday),
+    // which then cannot be turned off; the snooze stops at 15 and at 1 minute.
+    const std::string everyDay = tap(kW / 2, 0.29f * kH - 80 - 75);
+    open.push_back("dump");
+    const size_t reopened = open.size();
+    open.push_back(everyDay);
+    open.push_back("dump");
+    const size_t allDays = open.size();
+    open.push_back(everyDay);
+    open.push_back(tap(buttons.at(4).cx(), buttons.at(4).cy()));
+    for (auto& c : times(14, tap(kCountX + 170, kSnoozeY))) open.push_back(c);
+    for (auto& c : times(9, tap(kIntervalX, kSnoozeY))) open.push_back(c);
+    open.push_back("dump");
+    const size_t limits = open.size();
     // "やめた！" empties the record and withdraws its posts; the editor stays.
     open.push_back(tap(kW / 2, kButtonY));
     open.push_back("wait 0.3");
@@ -272,6 +309,25 @@ TEST(AlarmEditor, AlarmPageSavesWhatKiraruCtlWritesForTheSameChoiceAndClearsAgai
     open.push_back("dump");
     auto cleared = runScreens(app.str(), "alarm", open);
     ASSERT_EQ(cleared.answers.size(), open.size() + 1) << cleared.tool.err;
+    auto shownOn = [&](const rapidjson::Value& dump) {
+        std::vector<bool> marks(7);
+        for (const Found& l : labels(dump)) {
+            if (l.text() != "ON") continue;
+            for (const auto& [w, b] : buttons) {
+                if (near(l.cx(), b.cx(), 0.5f)) marks[static_cast<size_t>(w)] = l.shown;
+            }
+        }
+        return marks;
+    };
+    EXPECT_EQ(digits(cleared.answers[reopened], x), "07:30");
+    EXPECT_EQ(shownOn(cleared.answers[reopened]),
+              (std::vector<bool>{false, true, true, true, true, true, false}));
+    EXPECT_EQ(shownOn(cleared.answers[allDays]), std::vector<bool>(7, true));
+    EXPECT_EQ(shownOn(cleared.answers[limits]),
+              (std::vector<bool>{false, false, false, false, true, false, false}));
+    const std::vector<Found> atLimits = labels(cleared.answers[limits]);
+    EXPECT_EQ(labelAt(atLimits, kCountX + 90, kSnoozeY + 18)->text(), "15回");
+    EXPECT_EQ(labelAt(atLimits, kIntervalX + 90, kSnoozeY + 18)->text(), "1分");
     EXPECT_STREQ(cleared.answers[open.size() - 1]["screen"].GetString(), "Alarm_detail Scene");
     EXPECT_EQ(digits(cleared.answers[open.size()], x), "07:00");
     const auto after = keysWith(app.str(), alarmKeys);

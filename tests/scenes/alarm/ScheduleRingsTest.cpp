@@ -33,7 +33,7 @@ TEST_F(AlarmdTest, AScheduleSetOnTheEditorRingsWithItsMessageAfterTheAppIsClosed
          screentest::tap(screentest::kW / 2, 0.28f * screentest::kH - 50), "text " + message,
          screentest::tap(screentest::kW / 2 + 400 * s, 120 * s), "wait 0.3", "screen", "quit"});
     ASSERT_TRUE(run.allOk()) << run.tool.out << run.tool.err;
-    ASSERT_EQ(run.tool.status, 0);
+    ASSERT_EQ(run.tool.status, 0) << "the app ended before the service starts";
     ASSERT_STREQ(run.answers[run.answers.size() - 2]["screen"].GetString(), "Alaem_top Scene");
     std::vector<SpooledNotification> posted = spoolRows();
     ASSERT_EQ(posted.size(), 1u);

@@ -23,20 +23,13 @@ inline constexpr float kW = 640, kH = 1136;
 inline constexpr long long kT0 = 1798149600;
 
 inline std::string ctlBinary() {
-    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
+    return kiraru::test::kiraruCtlBinary();
 }
 
 // kiraru-ctl on `dataDir` with the build's assets, TZ and an optional pinned clock.
 inline kiraru::test::ToolRun ctl(const std::string& dataDir, std::vector<std::string> args,
                                  long long now = 0, const std::string& tz = "UTC") {
-    std::vector<std::string> argv = {"/usr/bin/env", "TZ=" + tz, ctlBinary(),     "--data-dir",
-                                     dataDir,        "--assets", KIRARU_ASSET_DIR};
-    if (now != 0) {
-        argv.push_back("--now");
-        argv.push_back(std::to_string(now));
-    }
-    argv.insert(argv.end(), args.begin(), args.end());
-    return kiraru::test::runTool(argv);
+    return kiraru::test::runCtl(dataDir, args, now, tz);
 }
 
 // A tap on a design point.

@@ -63,12 +63,8 @@ const std::string kChange = "tap " + at(px, py - 0.32 * panelH);
 const std::string kClose = "tap " + at(px, py - 0.41 * panelH);
 const std::string kBack = "tap " + at(t, t);
 
-std::string ctl() {
-    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
-}
-
 void importVoices(const std::string& dir) {
-    const auto run = runTool({ctl(), "--data-dir", dir, "import-voices"});
+    const auto run = kiraru::test::runCtl(dir, {"import-voices"});
     ASSERT_EQ(run.status, 0) << run.err;
 }
 

@@ -129,17 +129,18 @@ inline std::vector<Seen> homeNodes(const rapidjson::Value& dumpAnswer) {
     return children(homeLayer(dumpAnswer));
 }
 
-inline const Seen* findImage(const std::vector<Seen>& nodes, const std::string& image) {
+// Copies, so that a search in a temporary list stays valid.
+inline std::optional<Seen> findImage(const std::vector<Seen>& nodes, const std::string& image) {
     for (const auto& n : nodes)
-        if (n.image == image) return &n;
-    return nullptr;
+        if (n.image == image) return n;
+    return std::nullopt;
 }
 
-inline const Seen* findAt(const std::vector<Seen>& nodes, const std::string& type, double x,
-                          double y) {
+inline std::optional<Seen> findAt(const std::vector<Seen>& nodes, const std::string& type, double x,
+                                  double y) {
     for (const auto& n : nodes)
-        if (n.type == type && std::abs(n.x - x) < 0.01 && std::abs(n.y - y) < 0.01) return &n;
-    return nullptr;
+        if (n.type == type && std::abs(n.x - x) < 0.01 && std::abs(n.y - y) < 0.01) return n;
+    return std::nullopt;
 }
 
 // The fortune panel on the home layer, if open.
@@ -151,15 +152,13 @@ inline const rapidjson::Value* fortunePanel(const rapidjson::Value& dumpAnswer) 
 }
 
 inline std::string ctlBinary() {
-    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
+    return kiraru::test::kiraruCtlBinary();
 }
 
 // kiraru-ctl --data-dir DIR ARGS..., its JSON answer parsed (a null document when it failed).
 inline rapidjson::Document ctl(const std::string& dataDir, std::vector<std::string> args,
                                std::string* err = nullptr) {
-    std::vector<std::string> argv = {"/usr/bin/env", "TZ=UTC", ctlBinary(), "--data-dir", dataDir};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto res = kiraru::test::runTool(argv);
+    const auto res = kiraru::test::runCtl(dataDir, args);
     if (err) *err = res.err;
     rapidjson::Document d;
     d.Parse(res.out.c_str());

@@ -41,9 +41,7 @@ inline std::string readFile(const fs::path& p) {
 
 // Imports the voice list once into a data folder, as the splash would.
 inline void importVoices(const std::string& dataDir) {
-    auto r = kiraru::test::runTool({std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl",
-                                    "--data-dir", dataDir, "--assets", KIRARU_ASSET_DIR,
-                                    "import-voices"});
+    auto r = kiraru::test::runCtl(dataDir, {"import-voices"});
     if (r.status != 0) throw std::runtime_error("import-voices failed: " + r.err);
 }
 
@@ -107,6 +105,24 @@ class LiveApp {
     LiveApp& operator=(const LiveApp&) = delete;
 
     bool running() const { return pid_ > 0; }
+
+    // Ends the run ("quit", then end of input) and returns the app's exit status: 0 for a run
+    // without errors, sanitizer reports included; -1 when it had to be killed.
+    int finish() {
+        if (pid_ <= 0) return -1;
+        send("quit");
+        ::close(toApp_);
+        toApp_ = -1;
+        int status = 0;
+        for (int i = 0; i < 600; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
 
     // Sends one command and parses its answer (a null document when the app is gone).
     rapidjson::Document send(const std::string& command) {

@@ -21,7 +21,7 @@ using kiraru::test::TempDir;
 constexpr jpegtest::Rgb kSky{30, 144, 255};
 
 enum class Portal { Picks, Cancels, Absent };
-enum class Zenity { Picks, Cancels, Missing };
+enum class Zenity { Picks, PicksBroken, Cancels, Missing };
 
 struct Case {
     const char* name;
@@ -41,6 +41,7 @@ class PickerTest : public ::testing::TestWithParam<Case> {
     fs::path zenityRecord = dir.path / "zenity.txt";
     // 640 x 2272, higher than the screen: fitted to it at scale 0.5.
     fs::path picture = dir.path / "my photos/sky.jpg";
+    fs::path broken = dir.path / "my photos/cut.jpg";  // the first third of the same
     pid_t busPid = -1, portalPid = -1;
     std::string busAddress;
 
@@ -52,11 +53,17 @@ class PickerTest : public ::testing::TestWithParam<Case> {
         const auto jpeg = jpegtest::encodeJpeg(640, 2272, [](int, int) { return kSky; });
         std::ofstream(picture, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<long>(jpeg.size()));
+        std::ofstream(broken, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<long>(jpeg.size() / 3));
         startBus();
         switch (GetParam().zenity) {
             case Zenity::Picks:
                 writeScript(bin / "zenity", "printf '%s\\n' \"$@\" > '" + zenityRecord.string() +
                                                 "'\nprintf '%s\\n' '" + picture.string() + "'\n");
+                break;
+            case Zenity::PicksBroken:
+                writeScript(bin / "zenity", "printf '%s\\n' \"$@\" > '" + zenityRecord.string() +
+                                                "'\nprintf '%s\\n' '" + broken.string() + "'\n");
                 break;
             case Zenity::Cancels:
                 writeScript(bin / "zenity",
@@ -120,6 +127,8 @@ class PickerTest : public ::testing::TestWithParam<Case> {
         const Case& c = GetParam();
         if (c.portal == Portal::Cancels) return fs::exists(record);
         if (c.zenity == Zenity::Cancels) return fs::exists(zenityRecord);
+        if (c.zenity == Zenity::PicksBroken)
+            return readFile(log).find("texture: cannot load") != std::string::npos;
         return readFile(log).find("no file chooser") != std::string::npos;
     }
 };
@@ -150,9 +159,9 @@ TEST_P(PickerTest, GalleryButtonPutsThePickedPictureInOrLeavesTheBoard) {
         EXPECT_NEAR(img.pixels[i + 1], kSky.g, 8);
         EXPECT_NEAR(img.pixels[i + 2], kSky.b, 8);
     } else {
-        for (int i = 0; i < 200 && !chooserDone(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(chooserDone());
+        // Frames run meanwhile: a picked file is loaded on the main thread.
+        ASSERT_TRUE(
+            app.waitForPhoto([&](const rapidjson::Document&) { return chooserDone(); }, 10));
         EXPECT_FALSE(app.waitForPhoto(isPicked, 0.5));
         EXPECT_STREQ(app.send("photo")["background"]["image"].GetString(), "img/1001_bg_board.png");
     }
@@ -170,7 +179,12 @@ TEST_P(PickerTest, GalleryButtonPutsThePickedPictureInOrLeavesTheBoard) {
                   "--file-selection\n--title=Choose a picture\n"
                   "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG\n");
     }
-    EXPECT_TRUE(app.running());
+    if (c.portal == Portal::Absent && c.zenity == Zenity::Missing) {
+        // One line says so, and only one.
+        const std::string text = readFile(log);
+        EXPECT_EQ(text.find("picture picker"), text.rfind("picture picker")) << text;
+    }
+    EXPECT_EQ(app.finish(), 0) << "a clean end, no error and no sanitizer report";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"portal-cancelled", Portal::Cancels, Zenity::Picks, false},
                       Case{"zenity", Portal::Absent, Zenity::Picks, true},
                       Case{"zenity-cancelled", Portal::Absent, Zenity::Cancels, false},
+                      Case{"truncated-picture", Portal::Absent, Zenity::PicksBroken, false},
                       Case{"no-chooser", Portal::Absent, Zenity::Missing, false}),
     [](const ::testing::TestParamInfo<Case>& param) {
         std::string n = param.param.name;

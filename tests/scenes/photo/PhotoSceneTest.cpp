@@ -48,17 +48,23 @@ struct PhotoFixture : ::testing::Test {
             << "\"\n";
     }
     void TearDown() override {
+        // Every run ends cleanly (no error, no sanitizer report).
+        for (auto& app : apps) EXPECT_EQ(app->finish(), 0);
         if (HasFailure()) std::cerr << "--- app log:\n" << readFile(log) << "---\n";
     }
 
-    std::unique_ptr<LiveApp> start(const std::string& path) {
-        auto app = std::make_unique<LiveApp>(data.string(), photoEnv(home, path), log.string());
+    // The app on `firstScreen`, its window the design size, the clock pinned; ended by TearDown.
+    LiveApp* start(const std::string& path, const std::string& firstScreen = "photo") {
+        apps.push_back(std::make_unique<LiveApp>(data.string(), photoEnv(home, path), log.string(),
+                                                 firstScreen));
+        LiveApp* app = apps.back().get();
         EXPECT_TRUE(app->send("size 640 1136").IsObject());
         app->send("clock " + std::to_string(kClock));
         app->send("wait 0.1");
         return app;
     }
-    std::unique_ptr<LiveApp> start() { return start(bin.string()); }
+    LiveApp* start() { return start(bin.string()); }
+    std::vector<std::unique_ptr<LiveApp>> apps;
 
     // The opener the share buttons start: records its arguments, one per line.
     fs::path standInOpener() {
@@ -160,9 +166,8 @@ TEST_F(PhotoFixture, NodesSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(PhotoFixture, HomeCameraOpensItAndBackReturnsWithTheCharacterRebuilt) {
-    LiveApp app(data.string(), photoEnv(home, bin.string()), log.string(), "home");
-    app.send("size 640 1136");
-    app.send("wait 0.5");
+    LiveApp& app = *start(bin.string(), "home");
+    app.send("wait 0.4");
     const int homeListeners = app.send("listeners")["count"].GetInt();
     const auto homeDump = app.send("dump");
     const auto* camera =
@@ -348,10 +353,39 @@ TEST_F(PhotoFixture, CaptureHidesTheControlsFlashesAndOpensTheSharePanel) {
     ASSERT_NE(errorText, nullptr);
     EXPECT_FALSE((*errorText)["visible"].GetBool());
 
-    // The panel swallows touches: the camera under it does nothing.
+    // The panel swallows touches: the camera under it does nothing, a drag moves no one.
     app->tapDesign(kW / 2, kU);
     app->send("wait 0.1");
     EXPECT_EQ(app->send("photo")["flash_opacity"].GetInt(), 0);
+    app->send("down 0 300 600");
+    for (int i = 1; i <= 3; ++i) {
+        app->send("move 0 " + std::to_string(300 + 10 * i) + " 600");
+        app->send("wait 0.0167");
+    }
+    app->send("up 0 330 600");
+    EXPECT_EQ(app->send("chara")["params"]["PARAM_MOVE_X"].GetDouble(), 0);
+}
+
+TEST_F(PhotoFixture, AFailedCaptureBringsTheControlsBackWithoutFlashOrPanel) {
+    // A folder where the capture's file should go: the write fails.
+    fs::create_directories(data / kiraru::scenes::screenShotFileName(kClock));
+    auto app = start();
+    app->tapDesign(kW / 2, kU);
+    app->send("wait 0.0167");
+    app->send("wait 0.0167");
+    const auto dump = app->send("dump");
+    for (const auto& c : screenLayer(dump)["children"].GetArray()) {
+        if (std::string(c["type"].GetString()) == "Menu") {
+            EXPECT_TRUE(c["visible"].GetBool());
+        }
+    }
+    app->send("wait 1");
+    const auto state = app->send("photo");
+    EXPECT_EQ(state["flash_opacity"].GetInt(), 0);
+    EXPECT_EQ(state["flash_up"].GetInt(), 0);
+    EXPECT_FALSE(state["panel"].GetBool());
+    EXPECT_STREQ(state["screenshot"].GetString(), "");
+    EXPECT_NE(readFile(log).find("capture: cannot write"), std::string::npos);
 }
 
 TEST_F(PhotoFixture, TwoCapturesInOneSecondShareTheFileAndSavingKeepsBoth) {

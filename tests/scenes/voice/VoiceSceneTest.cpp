@@ -35,15 +35,9 @@ constexpr double rowY(int i) {
 }
 constexpr double kRowX = 355 * s;
 
-std::string ctl() {
-    return std::string(KIRARU_BINARY_DIR) + "/tools/kiraru-ctl/kiraru-ctl";
-}
-
 // kiraru-ctl on `dir`; its JSON answer.
 rapidjson::Document ctlJson(const std::string& dir, std::vector<std::string> args) {
-    std::vector<std::string> argv = {ctl(), "--data-dir", dir};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto run = runTool(argv);
+    const auto run = kiraru::test::runCtl(dir, args);
     EXPECT_EQ(run.status, 0) << run.err;
     rapidjson::Document d;
     d.Parse(run.out.c_str());

@@ -1,6 +1,7 @@
 // kiraru-ctl's care, tick, reschedule, notifications, alarm and schedule commands, run as a
 // separate process against a real data folder and a small asset tree of their own.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -238,6 +239,29 @@ TEST(KiraruCtlCare, DamagedPagesNeverAbortACommandAndLoseNoNewAlarm) {
         EXPECT_NE(ctl.ok(now, {"notifications"}).out.find("\"message\":\"two\""),
                   std::string::npos);
     }
+}
+
+// A re-posting that cannot be saved (another process holds the spool's write lock past the
+// wait) fails the command with a message; the record itself is saved.
+TEST(KiraruCtlCare, ARepostingThatIsNotSavedFailsTheCommand) {
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    Ctl ctl("UTC");
+    ctl.ok(now, {"import-voices"});
+    ctl.ok(now, {"alarm", "set", "06:00", "--days", "daily"});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ctl.dataFile("notifications.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Result set = ctl.run(now, {"alarm", "set", "07:00", "--days", "daily"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(set.code, 1);
+    EXPECT_EQ(set.out, "");
+    EXPECT_NE(set.err.find("not re-posted"), std::string::npos) << set.err;
+    EXPECT_NE(ctl.ok(now, {"alarm", "show"}).out.find("\"hour\":7"), std::string::npos);
+    const auto fires = numbersOf(ctl.ok(now, {"notifications"}).out, "fire_at");
+    ASSERT_FALSE(fires.empty());
+    EXPECT_EQ(fires.front(), stage::Clock::fromLocal(2026, 12, 2, 6, 0, 0))
+        << "the previous set stays";
 }
 
 // The app holds the saved settings open while kiraru-ctl, another process, changes them: the

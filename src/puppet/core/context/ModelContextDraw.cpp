@@ -17,6 +17,7 @@ void ModelContext::draw(DrawParam& dp) {
     }
     dp.setupDraw();
     forEachMeshToPaint([&](int i) { (*meshList)[i]->draw(dp, *this, (*meshContexts)[i]); });
+    dp.finishDraw();
 }
 
 }  // namespace puppet

@@ -1,5 +1,6 @@
 #include "puppet/core/facade/APuppetModel.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "puppet/core/context/ModelContext.h"
@@ -50,7 +51,19 @@ void APuppetModel::setModelImpl(ModelImpl* model) {
 }
 
 int APuppetModel::paramIndex(const char* name) {
-    return modelContext->getParamIndex(ParamID::getID(name));
+    if (!name) return modelContext->getParamIndex(ParamID::getID(name));
+    const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    RecentParam& recent = recentParams[(mixed >> 40) % uint64_t(RECENT_PARAMS)];
+    if (recent.text == name && recent.id && recent.index >= 0 &&
+        recent.index < modelContext->getParamCount() &&
+        modelContext->getParamID(recent.index) == recent.id &&
+        std::strcmp(recent.id->c_str(), name) == 0) {
+        return recent.index;
+    }
+    ParamID* id = ParamID::getID(name);
+    const int index = modelContext->getParamIndex(id);
+    recent = RecentParam{name, id, index};
+    return index;
 }
 
 float APuppetModel::getParamFloat(const char* name) {

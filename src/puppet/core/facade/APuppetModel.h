@@ -6,6 +6,8 @@
 
 namespace puppet {
 
+class ParamID;
+
 class DrawParam;
 class IDrawData;
 class ModelContext;
@@ -96,6 +98,16 @@ class APuppetModel : public RtObject {
   private:
     int paramIndex(const char* name);
     static int instanceCount;
+
+    // Names looked up before, by the address of their text: callers pass the same strings frame
+    // after frame. A hit is confirmed by the text and by the parameter still at its index.
+    struct RecentParam {
+        const char* text = nullptr;
+        ParamID* id = nullptr;
+        int index = -1;
+    };
+    static constexpr int RECENT_PARAMS = 64;
+    RecentParam recentParams[RECENT_PARAMS];
 };
 
 }  // namespace puppet

@@ -31,6 +31,8 @@ class DrawParam : public RtObject {
     DrawParam& operator=(const DrawParam&) = delete;
 
     virtual void setupDraw() {}
+    // After the last mesh of a model draw.
+    virtual void finishDraw() {}
     virtual void drawTexture(int textureNo, int indexCount, int numPoints, unsigned short* indices,
                              float* points, float* uvs, float opacity, int compositionMode) = 0;
     virtual int generateModelTextureNo() { return -1; }

@@ -56,6 +56,7 @@ void DrawParam_OpenGLES2::releaseModelTextureNo(int no) {
 }
 
 void DrawParam_OpenGLES2::setupDraw() {
+    state.reset();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -73,6 +74,10 @@ void DrawParam_OpenGLES2::setupDraw() {
     }
 }
 
+void DrawParam_OpenGLES2::finishDraw() {
+    state.useProgram(0);
+}
+
 void DrawParam_OpenGLES2::drawTexture(int textureNo, int indexCount, int, unsigned short* indices,
                                       float* points, float* uvs, float opacity,
                                       int compositionMode) {
@@ -81,17 +86,13 @@ void DrawParam_OpenGLES2::drawTexture(int textureNo, int indexCount, int, unsign
     TextureInfo* info = getTextureInfo(textureNo);
     if (!info) return;
 
-    if (culling) {
-        glEnable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
     float color[4] = {0, 0, 0, 0};
     if (mask) {
         // Mask space is not flipped like the model matrix, so the winding turns over.
-        glFrontFace(GL_CCW);
-        glEnable(GL_CULL_FACE);
+        state.frontFace(GL_CCW);
+        state.cullFace(true);
     } else {
+        state.cullFace(culling);
         float s = info->scale;
         float a = opacity * baseColor[0];
         color[0] = info->r * s * baseColor[1];
@@ -107,7 +108,6 @@ void DrawParam_OpenGLES2::drawTexture(int textureNo, int indexCount, int, unsign
     PuppetShaderOpenGLES2::getInstance()->setup(*this, getTexture(textureNo), points, uvs, color,
                                                 compositionMode);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
-    glUseProgram(0);
     clipBufPre_clipContextMask = nullptr;
     clipBufPre_clipContextDraw = nullptr;
 #ifndef NDEBUG

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "puppet/core/gl/DrawParam.h"
+#include "puppet/core/gl/GlStateCache.h"
 
 namespace puppet {
 
@@ -17,7 +18,10 @@ class DrawParam_OpenGLES2 : public DrawParam {
 
     // Scissor, stencil and depth tests off, clockwise front faces, blending on, all colour
     // channels written, no buffer objects bound; anisotropy applied to every texture when set.
+    // The state cache starts afresh: the host may have changed anything since the last draw.
     void setupDraw() override;
+    // No program left in use once the meshes are drawn.
+    void finishDraw() override;
     void drawTexture(int textureNo, int indexCount, int numPoints, unsigned short* indices,
                      float* points, float* uvs, float opacity, int compositionMode) override;
     int generateModelTextureNo() override;
@@ -35,8 +39,12 @@ class DrawParam_OpenGLES2 : public DrawParam {
     // deleting them: their names died with the old context); both are made again on next use.
     static void reloadShader();
 
+    // What the meshes drawn since setupDraw left set, so the next one changes only what differs.
+    GlStateCache& glState() { return state; }
+
   private:
     RtVector<unsigned int>* textures;
+    GlStateCache state;
 };
 
 }  // namespace puppet

@@ -172,15 +172,9 @@ void logInfo(GLuint object, bool isProgram) {
 
 // Two floats a point, tightly packed, straight from the model's arrays. A program that failed
 // to build has no locations: nothing is bound rather than raising GL errors on every draw.
-void bindVertexArrays(const ShaderSet& s, const float* points, const float* uvs) {
-    if (s.attrib_position >= 0) {
-        glVertexAttribPointer(GLuint(s.attrib_position), 2, GL_FLOAT, GL_FALSE, 8, points);
-        glEnableVertexAttribArray(GLuint(s.attrib_position));
-    }
-    if (s.attrib_texCoord >= 0) {
-        glVertexAttribPointer(GLuint(s.attrib_texCoord), 2, GL_FLOAT, GL_FALSE, 8, uvs);
-        glEnableVertexAttribArray(GLuint(s.attrib_texCoord));
-    }
+void bindVertexArrays(GlStateCache& gl, const ShaderSet& s, const float* points, const float* uvs) {
+    if (s.attrib_position >= 0) gl.vertexArray(GLuint(s.attrib_position), points);
+    if (s.attrib_texCoord >= 0) gl.vertexArray(GLuint(s.attrib_texCoord), uvs);
 }
 
 }  // namespace
@@ -299,22 +293,26 @@ bool PuppetShaderOpenGLES2::validateProgram(unsigned int program) {
 void PuppetShaderOpenGLES2::setup(DrawParam_OpenGLES2& dp, unsigned int texture,
                                   const float* points, const float* uvs, const float color[4],
                                   int compositionMode) {
-    if (!initialized) initShader();
+    GlStateCache& gl = dp.glState();
+    if (!initialized) {
+        initShader();
+        gl.reset();  // new programs may reuse the names of old ones
+    }
     ClipContext* mask = dp.getClipBufPre_clipContextMask();
     if (mask) {
         const ShaderSet& s = shaderSets[SHADER_MASK];
-        glUseProgram(s.shaderProgram);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(s.sampler_texture0, 0);
-        bindVertexArrays(s, points, uvs);
+        gl.useProgram(s.shaderProgram);
+        gl.bindTexture2D(GL_TEXTURE0, texture);
+        gl.activeTexture(GL_TEXTURE0);
+        gl.uniform1i(s.sampler_texture0, 0);
+        bindVertexArrays(gl, s, points, uvs);
         const float* flag = ClippingManagerOpenGL::getChannelFlagAsColor(mask->maskChannel);
-        glUniform4f(s.uniform_channelFlag, flag[0], flag[1], flag[2], flag[3]);
-        glUniformMatrix4fv(s.uniform_clipMatrix, 1, GL_FALSE, mask->matrixForMask);
+        gl.uniform4f(s.uniform_channelFlag, flag[0], flag[1], flag[2], flag[3]);
+        gl.uniformMatrix4(s.uniform_clipMatrix, mask->matrixForMask);
         const RtRectF& l = mask->layoutBounds;
-        glUniform4f(s.uniform_baseColor, l.x * 2 - 1, l.y * 2 - 1, l.getRight() * 2 - 1,
-                    l.getBottom() * 2 - 1);
-        glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+        gl.uniform4f(s.uniform_baseColor, l.x * 2 - 1, l.y * 2 - 1, l.getRight() * 2 - 1,
+                     l.getBottom() * 2 - 1);
+        gl.blendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_COLOR, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
         return;
     }
 
@@ -324,33 +322,33 @@ void PuppetShaderOpenGLES2::setup(DrawParam_OpenGLES2& dp, unsigned int texture,
     switch (compositionMode) {
         case 1:
             program = SHADER_ADD + k;
-            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            gl.blendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
             break;
         case 2:
             program = SHADER_MULT + k;
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            gl.blendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             break;
         default:
             program = SHADER_NORMAL + k;
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.blendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
     const ShaderSet& s = shaderSets[program];
-    glUseProgram(s.shaderProgram);
-    bindVertexArrays(s, points, uvs);
+    gl.useProgram(s.shaderProgram);
+    bindVertexArrays(gl, s, points, uvs);
     if (clip) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, ClippingManagerOpenGL::getColorBuffer());
-        glUniform1i(s.sampler_texture1, 1);
-        glUniformMatrix4fv(s.uniform_clipMatrix, 1, GL_FALSE, clip->matrixForDraw);
+        gl.bindTexture2D(GL_TEXTURE1, ClippingManagerOpenGL::getColorBuffer());
+        gl.uniform1i(s.sampler_texture1, 1);
+        gl.uniformMatrix4(s.uniform_clipMatrix, clip->matrixForDraw);
         const float* flag = ClippingManagerOpenGL::getChannelFlagAsColor(clip->maskChannel);
-        glUniform4f(s.uniform_channelFlag, flag[0], flag[1], flag[2], flag[3]);
+        gl.uniform4f(s.uniform_channelFlag, flag[0], flag[1], flag[2], flag[3]);
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(s.sampler_texture0, 0);
-    glUniformMatrix4fv(s.uniform_matrix, 1, GL_FALSE, dp.getMatrix());
-    glUniform4f(s.uniform_baseColor, color[0], color[1], color[2], color[3]);
+    // Unit 0 is left the active one, as the host expects after a model draw.
+    gl.bindTexture2D(GL_TEXTURE0, texture);
+    gl.activeTexture(GL_TEXTURE0);
+    gl.uniform1i(s.sampler_texture0, 0);
+    gl.uniformMatrix4(s.uniform_matrix, dp.getMatrix());
+    gl.uniform4f(s.uniform_baseColor, color[0], color[1], color[2], color[3]);
 }
 
 }  // namespace puppet

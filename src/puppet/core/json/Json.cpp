@@ -413,18 +413,38 @@ int decodeString(const char* start, const char* close, bool escaped, char* out) 
     return length;
 }
 
-uint32_t keyHash(const char* bytes, int length) {
-    uint64_t h = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
-    int i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, bytes + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+// The first eight bytes of a key (fewer bytes zero-extended): short keys are told apart by it
+// alone. `limit` bounds what may be read, so a short key at the end of the text is not read
+// past.
+uint64_t keyHead(const char* bytes, int length, const char* limit) {
+    uint64_t w = 0;
+    if (length >= 8 || limit - bytes >= 8) {
+        std::memcpy(&w, bytes, 8);
+        if (length < 8) w &= (uint64_t(1) << (8 * length)) - 1;  // little-endian lanes
+        return w;
     }
-    uint64_t tail = 0;
-    for (int k = 0; i < length; ++i, k += 8)
-        tail |= uint64_t(static_cast<unsigned char>(bytes[i])) << k;
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    for (int i = 0, k = 0; i < length; ++i, k += 8) {
+        w |= uint64_t(static_cast<unsigned char>(bytes[i])) << k;
+    }
+    return w;
+}
+
+uint32_t keyHash(uint64_t head, const char* bytes, int length) {
+    uint64_t h =
+        (static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull ^ head) * 0xFF51AFD7ED558CCDull;
+    if (length > 8) {
+        int i = 8;
+        uint64_t w;
+        for (; i + 8 <= length; i += 8) {
+            std::memcpy(&w, bytes + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        }
+        if (i < length) {
+            std::memcpy(&w, bytes + length - 8, 8);  // the last eight, overlapping
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        }
+    }
+    h = (h ^ (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<uint32_t>(h >> 32);
 }
 
@@ -461,12 +481,13 @@ bool Json::readKey(const char*& p, const char** outBytes, int* outLength) {
     }
     p = close + 1;
     // Every key text is kept once per document, so equal keys are the same pointer.
-    uint32_t hash = keyHash(bytes, length);
+    const uint64_t head = keyHead(bytes, length, decoded ? bytes + length : end);
+    const uint32_t hash = keyHash(head, bytes, length);
     RtVector<InternedKey>& table = *keyTable;
     if (table.size() < 2 * (internedCount + 1)) {
         int size = table.size() ? 2 * table.size() : 256;
         RtVector<InternedKey> grown(UtMemory::tmpMemoryParam);
-        grown.assign(size, InternedKey{nullptr, 0, 0});
+        grown.assign(size, InternedKey{nullptr, 0, 0, 0});
         for (const InternedKey& k : table) {
             if (!k.bytes) continue;
             int slot = static_cast<int>(k.hash & uint32_t(size - 1));
@@ -485,13 +506,14 @@ bool Json::readKey(const char*& p, const char** outBytes, int* outLength) {
                 std::memcpy(decoded, bytes, static_cast<size_t>(length));
                 decoded[length] = 0;
             }
-            k = InternedKey{decoded, length, hash};
+            k = InternedKey{decoded, length, hash, head};
             ++internedCount;
             *outBytes = decoded;
             *outLength = length;
             return true;
         }
-        if (k.hash == hash && k.length == length && sameBytes(k.bytes, bytes, length)) {
+        if (k.head == head && k.length == length &&
+            (length <= 8 || sameBytes(k.bytes + 8, bytes + 8, length - 8))) {
             *outBytes = k.bytes;
             *outLength = length;
             return true;

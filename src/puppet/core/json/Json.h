@@ -83,6 +83,7 @@ class Json : public RtObject {
         const char* bytes;
         int length;
         uint32_t hash;
+        uint64_t head;  // the first eight bytes, zero-extended
     };
     RtVector<InternedKey>* keyTable = nullptr;  // open addressing, a power of two in size
     int internedCount = 0;

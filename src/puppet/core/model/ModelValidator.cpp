@@ -23,6 +23,39 @@ namespace puppet {
 
 namespace {
 
+// The largest of n values, 0 for none: sixteen at a time with AVX2, eight with SSE2's vectors.
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+
+template <typename V, int N>
+inline uint16_t largestLanes(const uint16_t* values, int n) {
+    V lanes = {};
+    int k = 0;
+    for (; k + N <= n; k += N) {
+        V v;
+        std::memcpy(&v, values + k, sizeof(v));
+        lanes = v > lanes ? v : lanes;
+    }
+    uint16_t largest = 0;
+    for (int lane = 0; lane < N; ++lane) largest = lanes[lane] > largest ? lanes[lane] : largest;
+    for (; k < n; ++k) largest = values[k] > largest ? values[k] : largest;
+    return largest;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint16_t largestAvx2(const uint16_t* values, int n) {
+    return largestLanes<U16x16, 16>(values, n);
+}
+#endif
+
+uint16_t largestOf(const uint16_t* values, int n) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return largestAvx2(values, n);
+#endif
+    return largestLanes<U16x8, 8>(values, n);
+}
+
 class Check {
   public:
     Check(char* out, int size) : message(out), messageSize(size) {
@@ -123,21 +156,9 @@ class Check {
         if (t->triangleCount > 0 && !t->indexArray) {
             return problem("mesh \"%.100s\": no indices", name);
         }
-        // The largest index first (a loop without exits, which vectorises); only a file that
-        // fails needs the search for the first bad one.
-        using U16x8 = uint16_t __attribute__((vector_size(16)));
-        const int count = 3 * t->triangleCount;
-        U16x8 lanes = {};
-        int k = 0;
-        for (; k + 8 <= count; k += 8) {
-            U16x8 v;
-            std::memcpy(&v, t->indexArray + k, sizeof(v));
-            lanes = v > lanes ? v : lanes;
-        }
-        uint16_t largest = 0;
-        for (int lane = 0; lane < 8; ++lane)
-            largest = lanes[lane] > largest ? lanes[lane] : largest;
-        for (; k < count; ++k) largest = t->indexArray[k] > largest ? t->indexArray[k] : largest;
+        // The largest index first (a loop without exits); only a file that fails needs the
+        // search for the first bad one.
+        const uint16_t largest = largestOf(t->indexArray, 3 * t->triangleCount);
         if (t->triangleCount <= 0 || largest < t->numPoints) return true;
         for (int i = 0; i < 3 * t->triangleCount; ++i) {
             if (t->indexArray[i] >= t->numPoints) {

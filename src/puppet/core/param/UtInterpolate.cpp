@@ -1,6 +1,9 @@
 #include "puppet/core/param/UtInterpolate.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "puppet/core/context/ModelContext.h"
 #include "puppet/core/model/PivotManager.h"
@@ -111,27 +114,27 @@ float UtInterpolate::blendFloat(const Corners& c, const float* values) {
 
 namespace {
 
-// One pass of K corners over n floats: dst[j] (+)= Σ w[k]·src[k][j]. Four floats at a time
-// in independent sums, which the compiler turns into one vector operation.
+// One pass of K corners over n floats: dst[j] (+)= Σ w[k]·src[k][j], the sum taken in corner
+// order. The weights are spread over vector registers once per pass, and eight floats go at a
+// time in independent lanes (the same operations in the same order as one float at a time).
 template <int K, bool ADD>
 inline void weightedPass(const float* const* src, const float* w, float* __restrict dst, int n) {
     int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        float r0 = ADD ? dst[j] : 0.0f, r1 = ADD ? dst[j + 1] : 0.0f;
-        float r2 = ADD ? dst[j + 2] : 0.0f, r3 = ADD ? dst[j + 3] : 0.0f;
+#if defined(__SSE2__)
+    __m128 wv[K];
+    for (int k = 0; k < K; ++k) wv[k] = _mm_set1_ps(w[k]);
+    for (; j + 8 <= n; j += 8) {
+        __m128 r0 = ADD ? _mm_loadu_ps(dst + j) : _mm_setzero_ps();
+        __m128 r1 = ADD ? _mm_loadu_ps(dst + j + 4) : _mm_setzero_ps();
         for (int k = 0; k < K; ++k) {
-            const float* __restrict s = src[k] + j;
-            float wk = w[k];
-            r0 += wk * s[0];
-            r1 += wk * s[1];
-            r2 += wk * s[2];
-            r3 += wk * s[3];
+            const float* s = src[k] + j;
+            r0 = _mm_add_ps(r0, _mm_mul_ps(wv[k], _mm_loadu_ps(s)));
+            r1 = _mm_add_ps(r1, _mm_mul_ps(wv[k], _mm_loadu_ps(s + 4)));
         }
-        dst[j] = r0;
-        dst[j + 1] = r1;
-        dst[j + 2] = r2;
-        dst[j + 3] = r3;
+        _mm_storeu_ps(dst + j, r0);
+        _mm_storeu_ps(dst + j + 4, r1);
     }
+#endif
     for (; j < n; ++j) {
         float r = ADD ? dst[j] : 0.0f;
         for (int k = 0; k < K; ++k) r += w[k] * src[k][j];

@@ -20,6 +20,7 @@
 #include "scenes/alarm/screens/ClockDigits.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 
 using kiraru::scenes::kWhite;
@@ -65,11 +66,7 @@ stage::MenuItemImage* addButton(stage::Node* parent, const std::string& image, s
 }  // namespace
 
 std::unique_ptr<stage::Scene> AlarmScene1::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<AlarmScene1>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<AlarmScene1>();
 }
 
 bool AlarmScene1::init() {

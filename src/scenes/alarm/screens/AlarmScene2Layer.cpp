@@ -18,6 +18,7 @@
 #include "scenes/alarm/screens/ClockDigits.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/help/ModalHelpLayer.h"
 
@@ -74,11 +75,7 @@ const LabelStyle& clockStyle() {
 }  // namespace
 
 std::unique_ptr<stage::Scene> AlarmScene2::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<AlarmScene2Layer>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<AlarmScene2Layer>();
 }
 
 std::string AlarmScene2Layer::voiceRowText(const std::string& line, int id, int status) {

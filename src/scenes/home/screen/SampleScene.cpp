@@ -18,6 +18,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ParticleSystemNode.h"
 #include "scenes/common/LabelStyle.h"
+#include "scenes/common/SceneWithLayer.h"
 #include "scenes/common/ScreenTimer.h"
 #include "scenes/home/fortune/ModalFortuneTellingLayer.h"
 #include "scenes/home/screen/FoodCountdown.h"
@@ -120,11 +121,7 @@ SampleScene::SampleScene()
 SampleScene::~SampleScene() = default;
 
 std::unique_ptr<stage::Scene> SampleScene::createScene() {
-    auto scene = stage::Scene::create();
-    auto layer = std::make_unique<SampleScene>();
-    layer->init();
-    scene->addChild(std::move(layer));
-    return scene;
+    return kiraru::scenes::sceneWithLayer<SampleScene>();
 }
 
 bool SampleScene::init() {
@@ -366,8 +363,7 @@ void SampleScene::mainLoop() {
 
 void SampleScene::reViewScreen() {
     if (!built_) return;
-    // A character without EXP starts at level 1 with 0 of 30 HP (the settings part of it runs
-    // after the labels, with the slot update: CareModel::reViewScreenSettings).
+    // A character without EXP starts at level 1 with 0 of 30 HP.
     if (charaInt("exp") < 1) CareModel::initChara();
     const int hpNow = charaInt("hp_now"), hpMax = charaInt("hp_max");
     const int exp = charaInt("exp"), lv = charaInt("lv");
@@ -400,8 +396,11 @@ void SampleScene::showMokotiNum() {
         countdowns_[i]->setVisible(false);
         if (!itemsVisible_ || slotInt("food_status_", k) != 1) continue;
 
+        // A damaged colour would leave an empty, untappable bun: it shows as colour 0.
+        int color = slotInt("food_color_", k);
+        if (color < 0 || color > 7) color = 0;
         char image[40];
-        std::snprintf(image, sizeof image, "img/04_mokotiman_%d.png", slotInt("food_color_", k));
+        std::snprintf(image, sizeof image, "img/04_mokotiman_%d.png", color);
         if (slotItems_[i]->getNormalImage() != image) {
             slotItems_[i]->setNormalImage(image);
             slotItems_[i]->setSelectedImage(image);

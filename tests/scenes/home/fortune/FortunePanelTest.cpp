@@ -63,8 +63,8 @@ void checkPanel(const rapidjson::Value& dumpAnswer, const Shown& want) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ((*panel)["position"][1].GetDouble(), 0);  // at rest
     const auto nodes = children(*panel);
-    const Seen* bg = findImage(nodes, "img/fortune_bga.png");
-    ASSERT_NE(bg, nullptr);
+    const auto bg = findImage(nodes, "img/fortune_bga.png");
+    ASSERT_TRUE(bg);
     const double px = kW / 2, py = kH / 2, bh = bg->bh;
     EXPECT_NEAR(bg->x, px, 0.01);
     EXPECT_NEAR(bg->y, py, 0.01);
@@ -77,8 +77,8 @@ void checkPanel(const rapidjson::Value& dumpAnswer, const Shown& want) {
     EXPECT_EQ(backdrop->tag, 999);
     EXPECT_EQ(backdrop->opacity, 140);
 
-    const Seen* pic = findImage(nodes, picture(want.chara));
-    ASSERT_NE(pic, nullptr) << picture(want.chara);
+    const auto pic = findImage(nodes, picture(want.chara));
+    ASSERT_TRUE(pic) << picture(want.chara);
     EXPECT_NEAR(pic->x, px, 0.01);
     EXPECT_NEAR(pic->y, py + 0.215 * bh, 0.01);
     EXPECT_EQ(pic->z, 50);
@@ -99,13 +99,13 @@ void checkPanel(const rapidjson::Value& dumpAnswer, const Shown& want) {
     EXPECT_EQ(atP, expectedAtP);
     const double factY[3] = {py - 0.062 * bh, py - 0.1 * bh, py - 0.133 * bh};
     for (int i = 0; i < 3; ++i) {
-        const Seen* fact = findAt(nodes, "Label", px - 250 * s, factY[i]);
-        ASSERT_NE(fact, nullptr) << i;
+        const auto fact = findAt(nodes, "Label", px - 250 * s, factY[i]);
+        ASSERT_TRUE(fact) << i;
         EXPECT_EQ(fact->text, row[size_t(i + 1)]);
         EXPECT_NEAR(fact->bx, px - 250 * s, 0.05);  // anchored at its left
     }
-    const Seen* place = findAt(nodes, "Label", px - 235 * s, py - 0.325 * bh);
-    const Seen* color = findAt(nodes, "Label", px + 227 * s, py - 0.325 * bh);
+    const auto place = findAt(nodes, "Label", px - 235 * s, py - 0.325 * bh);
+    const auto color = findAt(nodes, "Label", px + 227 * s, py - 0.325 * bh);
     ASSERT_TRUE(place && color);
     if (want.place) {
         EXPECT_EQ(place->text, *want.place);
@@ -119,9 +119,9 @@ void checkPanel(const rapidjson::Value& dumpAnswer, const Shown& want) {
     const int counts[3] = {want.money, want.love, want.work};
     for (int row3 = 0; row3 < 3; ++row3) {
         for (int i = 1; i <= 5; ++i) {
-            const Seen* star =
+            const auto star =
                 findAt(nodes, "Sprite", rowX[row3] + 50 * s * (i - 1), py - 0.215 * bh);
-            ASSERT_NE(star, nullptr) << row3 << " " << i;
+            ASSERT_TRUE(star) << row3 << " " << i;
             EXPECT_EQ(star->image, i <= counts[row3] || i == 1 ? icons[row3] : "img/f_norm.png");
             EXPECT_EQ(star->z, 170);
         }
@@ -236,11 +236,11 @@ TEST(FortunePanel, SlidesDrawsOnceADayAndClosesOnlyAtRest) {
     EXPECT_EQ(res.answers[hp]["value"].GetInt(), 0);
     EXPECT_STREQ(res.answers[screen]["screen"].GetString(), "Fortune_Uranai Scene");
     const auto underNodes = homeNodes(res.answers[under]);
-    const Seen* bun = findAt(underNodes, "MenuItemImage", mkX(1), mkY(1));
-    ASSERT_NE(bun, nullptr);
+    const auto bun = findAt(underNodes, "MenuItemImage", mkX(1), mkY(1));
+    ASSERT_TRUE(bun);
     EXPECT_TRUE(bun->visible);
-    const Seen* date = findAt(underNodes, "Label", 430 * r, 350 * r);
-    ASSERT_NE(date, nullptr);
+    const auto date = findAt(underNodes, "Label", 430 * r, 350 * r);
+    ASSERT_TRUE(date);
     EXPECT_TRUE(date->visible);
 
     // The first opening drew and stored; the panel shows what was stored.
@@ -270,8 +270,7 @@ TEST(FortunePanel, SlidesDrawsOnceADayAndClosesOnlyAtRest) {
     EXPECT_NE(res.answers[nextChara]["value"].GetInt(), chara);
     const rapidjson::Value* panel = fortunePanel(res.answers[nextDay]);
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(findImage(children(*panel), picture(res.answers[nextChara]["value"].GetInt())),
-              nullptr);
+    EXPECT_TRUE(findImage(children(*panel), picture(res.answers[nextChara]["value"].GetInt())));
 }
 
 TEST(FortunePanel, StoredDrawAndOutOfRangeValues) {

@@ -205,8 +205,8 @@ TEST(HomeScreen, BackgroundFollowsLocalHourAndClothes) {
         const auto nodes = homeNodes(res.answers[dump]);
         ASSERT_FALSE(nodes.empty());
         EXPECT_EQ(nodes[0].image, c.image);
-        const Seen* date = findAt(nodes, "Label", 430 * r, 350 * r);
-        ASSERT_NE(date, nullptr);
+        const auto date = findAt(nodes, "Label", 430 * r, 350 * r);
+        ASSERT_TRUE(date);
         EXPECT_EQ(date->text, c.date);
     }
 }
@@ -313,26 +313,26 @@ TEST(HomeScreen, FeedingMatchesKiraruCtlOnACopyOfTheData) {
         std::snprintf(expText, sizeof expText, "%d/%d", exp - threshold(lv - 1),
                       threshold(lv) - threshold(lv - 1));
         const double plateX = 120 * r * r, plateY = top - 350 * r;
-        const Seen* hpLabel = findAt(nodes, "Label", 157 * r, top - 80 * r);
-        const Seen* lvLabel = findAt(nodes, "Label", plateX + 320 * r, plateY + 35 * r);
-        const Seen* expLabel = findAt(nodes, "Label", plateX + 315 * r, plateY - 25 * r);
+        const auto hpLabel = findAt(nodes, "Label", 157 * r, top - 80 * r);
+        const auto lvLabel = findAt(nodes, "Label", plateX + 320 * r, plateY + 35 * r);
+        const auto expLabel = findAt(nodes, "Label", plateX + 315 * r, plateY - 25 * r);
         ASSERT_TRUE(hpLabel && lvLabel && expLabel);
         EXPECT_EQ(hpLabel->text, hp);
         EXPECT_EQ(lvLabel->text, std::to_string(lv));
         EXPECT_EQ(expLabel->text, expText);
 
         // The bun is gone, its pop and the sparkle of the tool's strength are on screen.
-        const Seen* bun = findAt(nodes, "MenuItemImage", mkX(c.slot), mkY(c.slot));
-        ASSERT_NE(bun, nullptr);
+        const auto bun = findAt(nodes, "MenuItemImage", mkX(c.slot), mkY(c.slot));
+        ASSERT_TRUE(bun);
         EXPECT_FALSE(bun->visible);
         const int j = feed["sparkle"].GetInt() + 1;
-        const Seen* pop = findImage(nodes, "particle/lost6.plist");
-        ASSERT_NE(pop, nullptr);
+        const auto pop = findImage(nodes, "particle/lost6.plist");
+        ASSERT_TRUE(pop);
         EXPECT_NEAR(pop->x, mkX(c.slot), 0.01);
         EXPECT_NEAR(pop->y, mkY(c.slot), 0.01);
         EXPECT_EQ(pop->z, 300);
-        const Seen* sparkle = findImage(nodes, "particle/expgetD" + std::to_string(j) + ".plist");
-        ASSERT_NE(sparkle, nullptr);
+        const auto sparkle = findImage(nodes, "particle/expgetD" + std::to_string(j) + ".plist");
+        ASSERT_TRUE(sparkle);
         EXPECT_NEAR(sparkle->x, 150 * r, 0.01);
         EXPECT_NEAR(sparkle->y, top - 50 * r, 0.01);
         EXPECT_EQ(sparkle->z, 300);
@@ -341,8 +341,8 @@ TEST(HomeScreen, FeedingMatchesKiraruCtlOnACopyOfTheData) {
         EXPECT_TRUE(played(heard, "se/pow.mp3"));
         EXPECT_TRUE(played(heard, "se/shinemkm" + std::to_string(j) + ".mp3"));
         EXPECT_EQ(played(heard, "se/lvup1.mp3"), feed["level_up"].GetBool());
-        const Seen* banner = findImage(nodes, "img/1004_lv_up.png");
-        ASSERT_NE(banner, nullptr);
+        const auto banner = findImage(nodes, "img/1004_lv_up.png");
+        ASSERT_TRUE(banner);
         EXPECT_EQ(banner->opacity, feed["level_up"].GetBool() ? 10 : 0);
     }
 }
@@ -394,14 +394,14 @@ TEST(HomeScreen, LevelUpBannerRisesHoldsAndFallsBack) {
         const int f = samples[i];
         SCOPED_TRACE("frame " + std::to_string(f));
         const auto nodes = homeNodes(res.answers[dumps[i]]);
-        const Seen* banner = findImage(nodes, "img/1004_lv_up.png");
-        ASSERT_NE(banner, nullptr);
+        const auto banner = findImage(nodes, "img/1004_lv_up.png");
+        ASSERT_TRUE(banner);
         EXPECT_EQ(banner->opacity, want[f].first);
         EXPECT_NEAR(banner->y, want[f].second, 0.01);
         // The EXP meter stays full for ten updates (the label refresh of the feeding and nine
         // frames), then shows the new level's fraction.
-        const Seen* meter = findImage(nodes, "img/sample_scene_exp.png");
-        ASSERT_NE(meter, nullptr);
+        const auto meter = findImage(nodes, "img/sample_scene_exp.png");
+        ASSERT_TRUE(meter);
         EXPECT_NEAR(meter->bw, f <= 9 ? meterFull : meterFull * fraction, 0.01);
     }
 }
@@ -427,8 +427,8 @@ TEST(HomeScreen, BonusBunsAfterTheAlarmRaiseTheBonusBannerOnce) {
 
     const auto nodes = homeNodes(res.answers[first]);
     for (int k = 1; k <= 10; ++k) {
-        const Seen* bun = findAt(nodes, "MenuItemImage", mkX(k), mkY(k));
-        ASSERT_NE(bun, nullptr);
+        const auto bun = findAt(nodes, "MenuItemImage", mkX(k), mkY(k));
+        ASSERT_TRUE(bun);
         EXPECT_EQ(bun->visible, k <= 8) << "slot " << k;
     }
     EXPECT_EQ(res.answers[pending]["value"].GetInt(), 0);
@@ -437,15 +437,14 @@ TEST(HomeScreen, BonusBunsAfterTheAlarmRaiseTheBonusBannerOnce) {
 
     // +7 a frame from the build on (15 frames of cross-fade so far), 45 frames held, -10.
     const double base = kH / 2 + 450 * rh;
-    const Seen* banner = findImage(nodes, "img/bonus.png");
-    ASSERT_NE(banner, nullptr);
+    const auto banner = findImage(nodes, "img/bonus.png");
+    ASSERT_TRUE(banner);
     EXPECT_EQ(banner->opacity, 105);
     EXPECT_GT(banner->y, base);
     const std::map<int, int> want = {{37, 255}, {82, 255}, {83, 255}, {84, 245}, {109, 0}};
     for (const auto& [f, index] : dumps) {
-        const auto frameNodes = homeNodes(res.answers[index]);  // b points into it
-        const Seen* b = findImage(frameNodes, "img/bonus.png");
-        ASSERT_NE(b, nullptr);
+        const auto b = findImage(homeNodes(res.answers[index]), "img/bonus.png");
+        ASSERT_TRUE(b);
         EXPECT_EQ(b->opacity, want.at(f)) << "frame " << f;
         if (f == 109) {
             EXPECT_NEAR(b->y, base, 0.01);
@@ -471,14 +470,22 @@ TEST(HomeScreen, CountdownsUnderTheBuns) {
         s.add("set food_limit_time_" + std::to_string(k) + " int " +
               std::to_string(t + cases[k - 1].left));
     }
+    // A damaged colour still shows a bun that can be fed.
+    for (const char* set : {"set food_status_6 int 1", "set food_color_6 int 42"}) s.add(set);
+    s.add("set food_limit_time_6 int " + std::to_string(t + 600));
     s.frames(1);
     const size_t dump = s.add("dump");
     const auto res = run(dir.path.string(), s);
     ASSERT_EQ(res.answers.size(), s.lines.size()) << res.tool.err;
     const auto nodes = homeNodes(res.answers[dump]);
+    const auto damaged = findAt(nodes, "MenuItemImage", mkX(6), mkY(6));
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->visible);
+    EXPECT_EQ(damaged->image, "img/04_mokotiman_0.png");
+    EXPECT_GT(damaged->bw, 0);
     for (int k = 1; k <= 5; ++k) {
-        const Seen* label = findAt(nodes, "Label", mkX(k) + 4, mkY(k) - 50 * r);
-        ASSERT_NE(label, nullptr);
+        const auto label = findAt(nodes, "Label", mkX(k) + 4, mkY(k) - 50 * r);
+        ASSERT_TRUE(label);
         EXPECT_TRUE(label->visible);
         EXPECT_EQ(label->text, cases[k - 1].text) << cases[k - 1].left;
     }
@@ -527,8 +534,8 @@ TEST(HomeScreen, ShowHideToggle) {
     }
     const auto hiddenNodes = homeNodes(res.answers[hidden]);
     const auto pressedNodes = homeNodes(res.answers[pressed]);
-    const Seen* toggle = findAt(hiddenNodes, "MenuItemImage", tx, ty);
-    const Seen* held = findAt(pressedNodes, "MenuItemImage", tx, ty);
+    const auto toggle = findAt(hiddenNodes, "MenuItemImage", tx, ty);
+    const auto held = findAt(pressedNodes, "MenuItemImage", tx, ty);
     ASSERT_TRUE(toggle && held);
     EXPECT_EQ(toggle->image, "img/sample_scene_blind.png");
     EXPECT_EQ(held->image, "img/sample_scene_eye.png");  // the pressed image while held
@@ -543,8 +550,8 @@ TEST(HomeScreen, ShowHideToggle) {
             EXPECT_TRUE(n.visible) << n.type << n.image << n.text;
         }
     }
-    const Seen* bun7 = findAt(after, "MenuItemImage", mkX(7), mkY(7));
-    ASSERT_NE(bun7, nullptr);
+    const auto bun7 = findAt(after, "MenuItemImage", mkX(7), mkY(7));
+    ASSERT_TRUE(bun7);
     EXPECT_TRUE(bun7->visible);
     EXPECT_EQ(bun7->image, "img/04_mokotiman_2.png");
     EXPECT_EQ(findAt(after, "MenuItemImage", tx, ty)->image, "img/sample_scene_eye.png");
@@ -574,7 +581,6 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         const size_t sounds = s.add("sounds");
         const size_t chara = s.add("chara");
         const size_t listeners = s.add("listeners");
-        const size_t dump = s.add("dump");
         const size_t tab = s.add("get shop_tab_type int");
         const auto res = run(dir.path.string(), s);
         ASSERT_EQ(res.answers.size(), s.lines.size()) << res.tool.out << res.tool.err;
@@ -586,16 +592,6 @@ TEST(HomeScreen, BottomButtonsLeaveForTheirScreens) {
         }
         const bool hasModel = !res.answers[chara]["model"].IsNull();
         const std::string shown = res.answers[screen]["screen"].GetString();
-        if (shown == "Main Scene") {
-            // That screen is not part of the app yet: the home screen stays as it was.
-            EXPECT_FALSE(voiceStopped);
-            EXPECT_TRUE(hasModel);
-            const Seen* button =
-                findAt(homeNodes(res.answers[dump]), "MenuItemImage", bottomX(c.button), bottomY);
-            ASSERT_NE(button, nullptr);
-            EXPECT_TRUE(button->enabled);
-            continue;
-        }
         EXPECT_EQ(shown, c.screen);
         EXPECT_TRUE(voiceStopped);
         // Released on leaving; only the photo screen makes her again.
