@@ -123,3 +123,39 @@ TEST(Flow, FirstScreenIsBuiltAtThePinnedClock) {
     EXPECT_NE(kiraru::test::findNode(run.answers[1]["scene"], "text", "2026/12/25(FRI)"), nullptr);
     EXPECT_EQ(run.tool.status, 0);
 }
+
+TEST(Flow, KiraruIsDrawnAgainAfterTheRendererIsRecreated) {
+    TempDir dir;
+    const std::string before = (dir.path / "before.png").string();
+    const std::string after = (dir.path / "after.png").string();
+    auto run = runScenario(dir.path.string(),
+                           {"wait 0.3", "tap 320 480", "wait 0.5", "shot " + before,
+                            "renderer-recreated", "wait 0.0167", "shot " + after},
+                           {"--seed", "3"});
+    ASSERT_EQ(run.answers.size(), 7u) << run.tool.out << run.tool.err;
+    ASSERT_TRUE(run.allOk()) << run.tool.out;
+    const auto a = stage::image::loadImage(before);
+    const auto b = stage::image::loadImage(after);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    // Her face: the middle of the window, a little above its centre (she stands in the middle
+    // of the home screen). Skin there before and after: the reloaded model has her textures
+    // (without them the savanna's sky and hills would show through). Her idle motion restarts
+    // with the reload, so the pixels are not compared one by one.
+    auto skin = [](const stage::image::Image& img) {
+        const int x0 = img.width / 2 - 40, x1 = img.width / 2 + 40;
+        const int y0 = img.height * 44 / 100, y1 = img.height * 52 / 100;
+        long long warm = 0, count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = img.pixels.data() + (size_t(y) * img.width + x) * 4;
+                warm += p[0] > 200 && p[0] > p[2] + 20;
+                ++count;
+            }
+        }
+        return double(warm) / double(count);
+    };
+    EXPECT_GT(skin(a), 0.5);
+    EXPECT_GT(skin(b), 0.5) << "no face where Kiraru stands after the context loss";
+}
