@@ -6,6 +6,16 @@ target_compile_options(kiraru_options INTERFACE
 if(KIRARU_WERROR)
   target_compile_options(kiraru_options INTERFACE -Werror)
 endif()
+# GCC 12 warns about its own libstdc++ at -O3: `"text" + std::string(...)` inlines into a memcpy
+# it calls overlapping (-Wrestrict, GCC bug 105651), and vector::insert of a short list into one
+# it calls out of bounds or over-reading (-Warray-bounds, -Wstringop-overread/-overflow, GCC bug
+# 107852); fixed in GCC 13. Nothing in our code to fix and the patterns are everywhere, so these
+# are off for GCC 12's Release builds only; the -O2 builds, clang and the sanitizers still check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(flag -Wno-restrict -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+    target_compile_options(kiraru_options INTERFACE $<$<CONFIG:Release>:${flag}>)
+  endforeach()
+endif()
 if(KIRARU_FUZZ)
   # Coverage feedback for the library code the fuzz targets call, not only their own file.
   target_compile_options(kiraru_options INTERFACE -fsanitize=fuzzer-no-link)
@@ -72,4 +82,44 @@ function(kiraru_fuzz name)
   if(F_CORPUS)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz-bin/${name}.seeds "${F_CORPUS}\n")
   endif()
+endfunction()
+
+# kiraru_make_pic_deferred(TARGET) — a shared library built from our static modules needs them
+# compiled as position-independent code. Only those modules are, not every module: -fPIC keeps
+# the compiler from inlining exported functions within a file. Runs once all targets exist.
+function(kiraru_make_pic target)
+  get_property(done GLOBAL PROPERTY KIRARU_PIC_DONE)
+  if(target IN_LIST done OR NOT TARGET ${target})
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KIRARU_PIC_DONE ${target})
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+    get_target_property(deps ${target} LINK_LIBRARIES)
+  else()
+    set(deps)
+  endif()
+  get_target_property(interface_deps ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(dep IN LISTS deps interface_deps)
+    # $<LINK_ONLY:x> and $<LINK_LIBRARY:FEATURE,x,y> name targets too.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+    string(REGEX REPLACE "^\\$<LINK_LIBRARY:[A-Z_]+,(.*)>$" "\\1" dep "${dep}")
+    string(REPLACE "," ";" dep "${dep}")
+    foreach(d IN LISTS dep)
+      if(d AND TARGET "${d}")
+        kiraru_make_pic("${d}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+function(kiraru_make_pic_deferred target)
+  # A deferred call reads its variables when it runs, so the name is written in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL kiraru_make_pic [[${target}]])")
 endfunction()

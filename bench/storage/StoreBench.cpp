@@ -1,6 +1,7 @@
 // Saved-settings costs beside a plain hash-map lookup in the same run:
-// a cached read, an unchanged write (the home screen's per-frame writes) and a
-// changed write (one durable SQLite commit).
+// a cached read, an unchanged write (the home screen's per-frame writes), a
+// changed write (one durable SQLite commit), and the check for other
+// processes' writes that a frame pays once when nothing changed outside.
 
 #include <benchmark/benchmark.h>
 
@@ -76,5 +77,21 @@ void BM_Store_ChangedWrite(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.store->setInt(key, ++value));
 }
 BENCHMARK(BM_Store_ChangedWrite)->Unit(benchmark::kMicrosecond);
+
+// The once-a-frame check (stat of the path, PRAGMA data_version) with no outside change.
+void BM_Store_OutsideChangeCheck(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) benchmark::DoNotOptimize(f.store->refresh());
+}
+BENCHMARK(BM_Store_OutsideChangeCheck);
+
+// A frame's worth of reads (a busy screen: 50), each paying the interval test.
+void BM_Store_FrameOf50Reads(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(f.store->getInt(f.keys[i], 0));
+    }
+}
+BENCHMARK(BM_Store_FrameOf50Reads);
 
 }  // namespace

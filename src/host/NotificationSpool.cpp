@@ -1,5 +1,7 @@
 #include "host/NotificationSpool.h"
 
+#include <sys/stat.h>
+
 namespace host {
 
 namespace {
@@ -12,7 +14,12 @@ int readUserVersion(Database& db) {
 }  // namespace
 
 NotificationSpool::NotificationSpool(const std::filesystem::path& file)
-    : db_(file.string(), kBusyMs) {
+    : path_(file.string()), db_(path_, kBusyMs) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
     // Reading the version also tells a damaged file (SQLITE_NOTADB) before anything is written.
     int version = readUserVersion(db_);
     if (version > kSchemaVersion) {
@@ -127,6 +134,11 @@ std::optional<SpooledNotification> NotificationSpool::next(std::int64_t now) con
 bool NotificationSpool::remove(int id, std::int64_t fireAt) {
     remove_->bind(1, static_cast<std::int64_t>(id)).bind(2, fireAt).run();
     return sqlite3_changes(db_.handle()) > 0;
+}
+
+bool NotificationSpool::stillAtPath() const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
 std::int64_t NotificationSpool::generation() const {

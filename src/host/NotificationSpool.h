@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -61,10 +63,19 @@ class NotificationSpool {
     bool remove(int id, std::int64_t fireAt);
     std::int64_t generation() const;
 
+    // False once the path no longer names the file this spool holds open: another process
+    // moved a damaged file aside (and maybe started a new one there), or it was deleted. A
+    // holder then closes this spool and opens the path again.
+    bool stillAtPath() const;
+    const std::string& path() const { return path_; }
+
   private:
     std::vector<SpooledNotification> query(Statement& st) const;
 
+    std::string path_;
     Database db_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
     std::unique_ptr<Statement> insert_, clear_, list_, due_, next_, remove_, generation_, bump_;
     bool inTransaction_ = false;
 };

@@ -14,6 +14,9 @@ class SqliteError : public std::runtime_error {
   public:
     SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
+    // The file itself is damaged (not a database, or a malformed page), as opposed to busy,
+    // full or unreadable: keeping it aside and starting anew is the only way on.
+    bool isDamage() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
 
   private:
     int code_;

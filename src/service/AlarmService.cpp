@@ -44,6 +44,9 @@ bool AlarmService::ensureSpool() {
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     if (spool_ && exists && st.st_dev == dev_ && st.st_ino == ino_) return true;
+    // The damaged file is still there: only the app's next re-posting, which moves it aside
+    // and starts a new spool, brings the notifications back.
+    if (!spool_ && damaged_ && exists && st.st_dev == dev_ && st.st_ino == ino_) return false;
     // First pass, or the file was moved aside / deleted and a new one started: (re)open.
     spool_.reset();
     try {
@@ -53,17 +56,35 @@ bool AlarmService::ensureSpool() {
             dev_ = st.st_dev;
             ino_ = st.st_ino;
         }
-        if (spoolErrorLogged_) logInfo("notification spool %s usable again", path_.c_str());
-        spoolErrorLogged_ = false;
         return true;
     } catch (const host::SqliteError& e) {
         spool_.reset();
-        if (!spoolErrorLogged_) {
-            logProblem("cannot read the notification spool (%s); trying again", e.what());
-            spoolErrorLogged_ = true;
-        }
+        spoolProblem("cannot read the notification spool", e);
         return false;
     }
+}
+
+void AlarmService::spoolProblem(const char* what, const host::SqliteError& e) {
+    if (e.isDamage() && spool_) {
+        // Kept closed until the path names another file: reading it again every few seconds
+        // would only fail again.
+        damaged_ = true;
+        spool_.reset();
+    }
+    if (spoolErrorLogged_) return;
+    if (e.isDamage()) {
+        logProblem("%s: %s is damaged (%s); ringing again once the app has started a new one", what,
+                   path_.c_str(), e.what());
+    } else {
+        logProblem("%s (%s); trying again", what, e.what());
+    }
+    spoolErrorLogged_ = true;
+}
+
+void AlarmService::spoolHealthy() {
+    if (spoolErrorLogged_) logInfo("notification spool %s usable again", path_.c_str());
+    spoolErrorLogged_ = false;
+    damaged_ = false;
 }
 
 bool AlarmService::alreadyRung(const host::SpooledNotification& n) const {
@@ -80,11 +101,15 @@ void AlarmService::remember(const host::SpooledNotification& n, std::int64_t now
 
 void AlarmService::removeRow(const host::SpooledNotification& n) {
     try {
-        spool_->remove(n.id, n.fireAt);
+        if (spool_) spool_->remove(n.id, n.fireAt);
     } catch (const host::SqliteError& e) {
         // Stays in the spool; the memory of rung rows keeps it from ringing twice and the
         // next pass tries the removal again.
-        logProblem("could not remove notification %d from the spool: %s", n.id, e.what());
+        if (e.isDamage()) {
+            spoolProblem("removing a rung notification", e);
+        } else {
+            logProblem("could not remove notification %d from the spool: %s", n.id, e.what());
+        }
     }
 }
 
@@ -122,8 +147,8 @@ PassResult AlarmService::runPass(std::int64_t now) {
     try {
         due = spool_->due(now);
     } catch (const host::SqliteError& e) {
-        logProblem("reading the spool failed: %s", e.what());
-        spool_.reset();  // reopen next time
+        spoolProblem("reading the spool failed", e);
+        spool_.reset();  // reopen next time (a damaged file only once it was replaced)
         result.spoolOpen = false;
         return result;
     }
@@ -202,10 +227,14 @@ PassResult AlarmService::runPass(std::int64_t now) {
     }
 
     try {
-        if (auto next = spool_->next(now)) result.nextFireAt = next->fireAt;
+        if (spool_) {
+            if (auto next = spool_->next(now)) result.nextFireAt = next->fireAt;
+            spoolHealthy();
+        }
     } catch (const host::SqliteError& e) {
-        logProblem("reading the spool failed: %s", e.what());
+        spoolProblem("reading the spool failed", e);
     }
+    result.spoolOpen = spool_ != nullptr;
     return result;
 }
 

@@ -33,7 +33,9 @@ struct PassResult {
 class AlarmService {
   public:
     // The spool is dataDir/notifications.db, opened (or created) at the first pass and
-    // reopened whenever the file at that path is replaced.
+    // reopened whenever the file at that path is replaced. A damaged spool is logged once and
+    // left alone (the app moves it aside and starts a new one at its next re-posting); the
+    // service rings again from the new file.
     AlarmService(std::string dataDir, Notifier& notifier, Player& player);
     ~AlarmService();
 
@@ -51,6 +53,9 @@ class AlarmService {
 
   private:
     bool ensureSpool();
+    // Logs a spool problem once until the spool works again; a damaged file is closed.
+    void spoolProblem(const char* what, const host::SqliteError& e);
+    void spoolHealthy();
     bool alreadyRung(const host::SpooledNotification& n) const;
     void remember(const host::SpooledNotification& n, std::int64_t now);
     void removeRow(const host::SpooledNotification& n);
@@ -63,6 +68,7 @@ class AlarmService {
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool spoolErrorLogged_ = false;
+    bool damaged_ = false;  // the file dev_/ino_ was found damaged
     struct Rung {
         host::SpooledNotification row;
         std::int64_t at;

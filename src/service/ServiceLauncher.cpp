@@ -38,7 +38,8 @@ std::string findAlarmdBinary() {
 }
 
 LaunchResult ensureAlarmServiceRunning(const LaunchOptions& options) {
-    if (InstanceLock::holder(options.dataDir)) return LaunchResult::AlreadyRunning;
+    if (InstanceLock::holder(absoluteCanonical(options.dataDir)))
+        return LaunchResult::AlreadyRunning;
 
     if (installedMethod() == InstallMethod::Systemd && hasSystemdUserSession()) {
         std::string err;
@@ -49,7 +50,8 @@ LaunchResult ensureAlarmServiceRunning(const LaunchOptions& options) {
     }
 
     ServiceCommand command{options.binary.empty() ? findAlarmdBinary() : options.binary,
-                           options.dataDir, options.assetDir, options.appCommand};
+                           absoluteCanonical(options.dataDir), absoluteCanonical(options.assetDir),
+                           options.appCommand};
     std::vector<std::string> argv = command.argv();
     argv.push_back("--detach");
     SpawnOptions spawn;

@@ -8,8 +8,8 @@
 namespace service {
 
 struct LaunchOptions {
-    std::string dataDir;
-    std::string assetDir;
+    std::string dataDir;     // made absolute and canonical before the service gets it; empty:
+    std::string assetDir;    // the service's own default
     std::string binary;      // kiraru-alarmd; empty: findAlarmdBinary()
     std::string appCommand;  // passed on as --app-command when set
     std::string systemctl = "systemctl";

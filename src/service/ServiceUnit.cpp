@@ -80,8 +80,22 @@ int systemctlUser(const std::string& systemctl, std::vector<std::string> args, s
 }
 }  // namespace
 
+std::string absoluteCanonical(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(p, ec);
+    std::string text = (ec ? p.lexically_normal() : canonical).string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 std::vector<std::string> ServiceCommand::argv() const {
-    std::vector<std::string> v = {binary, "--data-dir", dataDir, "--assets", assetDir};
+    std::vector<std::string> v = {binary};
+    // None given: the service's own defaults, which it makes absolute itself.
+    if (!dataDir.empty()) v.insert(v.end(), {"--data-dir", dataDir});
+    if (!assetDir.empty()) v.insert(v.end(), {"--assets", assetDir});
     if (!appCommand.empty()) {
         v.push_back("--app-command");
         v.push_back(appCommand);

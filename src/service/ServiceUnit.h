@@ -14,11 +14,15 @@ inline constexpr const char* kUnitName = "kiraru-alarmd.service";
 // Exit status of a second instance: not a failure systemd should restart.
 inline constexpr int kExitAlreadyRunning = 3;
 
+// The service outlives whoever starts it, in a folder of its own: every path it is given is
+// absolute and canonical. Empty stays empty.
+std::string absoluteCanonical(const std::string& path);
+
 // What the service is started with.
 struct ServiceCommand {
     std::string binary;      // absolute path of kiraru-alarmd
-    std::string dataDir;     // absolute
-    std::string assetDir;    // absolute
+    std::string dataDir;     // absolute, or empty for the service's default
+    std::string assetDir;    // absolute, or empty for the service's default
     std::string appCommand;  // what the notification's "open" action starts; empty: the default
 
     std::vector<std::string> argv() const;

@@ -7,6 +7,7 @@
 
 #include "app/bridge/LocalNotification.h"
 #include "host/DesktopHost.h"
+#include "support/DamagedPage.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -72,6 +73,97 @@ TEST(DesktopHost, DamagedSpoolIsMovedAsideAndReplaced) {
     HostScope scope(&host);
     repost({{"fresh", 1}});
     EXPECT_EQ(host.spool()->list().size(), 1u);
+}
+
+int brokenCopies(const TempDir& dir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+        const std::string name = e.path().filename().string();
+        n += name.rfind("notifications.db.broken-", 0) == 0 &&
+             name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos;
+    }
+    return n;
+}
+
+// The damage shows only when a statement reads the page: the table (the withdrawal), its index
+// (the withdrawal clears it too) or the generation (at the commit).
+TEST(DesktopHost, DamagedPageFoundAfterOpeningMovesTheSpoolAsideAndTheRepostingIsSavedWhole) {
+    for (const char* page : {"notifications", "notifications_fire_at", "meta"}) {
+        SCOPED_TRACE(page);
+        TempDir dir(std::string("host-page-") + page);
+        stage::Clock clock;
+        clock.fix(2'000'000);
+        DesktopHost host(dir.str(), clock);
+        HostScope scope(&host);
+        repost({{"old", 100}});
+        kiraru::test::damagePage(host.spoolPath(), page);
+
+        repost({{"new 1", 10}, {"new 2", 20}});
+        EXPECT_EQ(host.repostingError(), "");
+        EXPECT_EQ(brokenCopies(dir), 1);
+        host::NotificationSpool reader(host.spoolPath());
+        const auto rows = reader.list();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].message, "new 1");
+        EXPECT_EQ(rows[1], (SpooledNotification{2, 2'000'020, "new 2",
+                                                "characters/kiraru/sounds/kiraru_001.mp3"}));
+        EXPECT_EQ(reader.due(2'000'100).size(), 2u) << "the index of the new spool works";
+    }
+}
+
+TEST(DesktopHost, ReadingADamagedSpoolReportsItAndMovesItAside) {
+    TempDir dir("host-read-damaged");
+    stage::Clock clock;
+    clock.fix(3'000'000);
+    DesktopHost host(dir.str(), clock);
+    HostScope scope(&host);
+    repost({{"old", 100}});
+    kiraru::test::damagePage(host.spoolPath(), "notifications");
+    std::string error;
+    EXPECT_FALSE(host.listSpool(&error));
+    EXPECT_NE(error.find("malformed"), std::string::npos) << error;
+    EXPECT_EQ(brokenCopies(dir), 1);
+    auto rows = host.listSpool(&error);
+    ASSERT_TRUE(rows) << error;
+    EXPECT_TRUE(rows->empty()) << "a new spool, filled by the next re-posting";
+}
+
+// Another process (kiraru-ctl, the app) moved the spool aside and started a new one while this
+// host held the old file open.
+TEST(DesktopHost, NoticesThatAnotherProcessReplacedTheSpool) {
+    TempDir dir("host-replaced");
+    stage::Clock clock;
+    clock.fix(4'000'000);
+    auto app = std::make_unique<DesktopHost>(dir.str(), clock);
+    {
+        HostScope scope(app.get());
+        repost({{"app 1", 100}});
+    }
+    ASSERT_FALSE(host::moveDamagedAside(app->spoolPath(), clock.now()).empty());
+    DesktopHost tool(dir.str(), clock);
+    {
+        HostScope scope(&tool);
+        repost({{"tool", 200}});
+    }
+    {
+        HostScope scope(app.get());
+        repost({{"app 2", 300}, {"app 3", 400}});
+    }
+    EXPECT_EQ(host::NotificationSpool(app->spoolPath()).list().size(), 2u)
+        << "the app wrote the file that the path names";
+
+    // The old connection closing must not take the new file's WAL with it (SQLite removes WAL
+    // files by name, but not those of a database that was moved while open).
+    ASSERT_FALSE(host::moveDamagedAside(app->spoolPath(), clock.now()).empty());
+    DesktopHost fresh(dir.str(), clock);
+    {
+        HostScope scope(&fresh);
+        repost({{"kept", 500}});
+    }
+    app.reset();
+    const auto rows = host::NotificationSpool(fresh.spoolPath()).list();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].message, "kept");
 }
 
 TEST(DesktopHost, UnusableSpoolLeavesAHostWithoutNotifications) {

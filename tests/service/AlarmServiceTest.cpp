@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/DesktopHost.h"
 #include "host/NotificationSpool.h"
 #include "service/AlarmService.h"
 #include "service/ServiceTestSupport.h"
+#include "support/DamagedPage.h"
 
 using host::NotificationSpool;
 using host::SpooledNotification;
@@ -174,6 +176,45 @@ TEST_F(AlarmServiceTest, FollowsTheSpoolWhenTheFileIsReplacedAndSurvivesADamaged
     EXPECT_TRUE(r.spoolOpen);
     EXPECT_EQ(r.rung, 1);
     EXPECT_EQ(notifier.shown.back().body, "third");
+}
+
+// The damage shows only when the service reads the page: the table, or the index that finds the
+// due rows. Said once, not at every pass; the service rings again once the app (its desktop
+// host) has moved the file aside and started a new spool.
+TEST_F(AlarmServiceTest, DamagedSpoolPageIsReportedOnceAndTheRebuiltSpoolRings) {
+    for (const char* page : {"notifications", "notifications_fire_at"}) {
+        SCOPED_TRACE(page);
+        repost({{1, kNow + 10, "before", "a.mp3"}});
+        ASSERT_EQ(*alarms.runPass(kNow).nextFireAt, kNow + 10);
+        kiraru::test::damagePage(spoolPath(), page);
+
+        ::testing::internal::CaptureStderr();
+        for (int pass = 0; pass < 4; ++pass) {
+            service::PassResult r = alarms.runPass(kNow + pass);
+            EXPECT_FALSE(r.spoolOpen);
+            EXPECT_FALSE(r.nextFireAt);
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        size_t mentions = 0;
+        for (size_t p = log.find("damaged"); p != std::string::npos; p = log.find("damaged", p + 1))
+            ++mentions;
+        EXPECT_EQ(mentions, 1u) << log;
+
+        stage::Clock clock;
+        clock.fix(kNow);
+        {
+            host::DesktopHost app(dir.str(), clock);
+            app.beginReposting();
+            app.cancelLocalNotification();
+            app.showLocalNotification(std::string("after ") + page, 5, 1, "b.mp3");
+            app.commitReposting();
+            ASSERT_EQ(app.repostingError(), "");
+        }
+        service::PassResult r = alarms.runPass(kNow + 5);
+        EXPECT_TRUE(r.spoolOpen);
+        EXPECT_EQ(r.rung, 1);
+        EXPECT_EQ(notifier.shown.back().body, std::string("after ") + page);
+    }
 }
 
 }  // namespace

@@ -92,6 +92,27 @@ TEST(ServiceLauncher, StartsTheServiceTheWayItIsInstalledAndReportsWhatHappened)
               LaunchResult::AlreadyRunning);
     EXPECT_FALSE(fs::exists(log));
 
+    lock.lock.reset();
+
+    // The service is handed absolute, canonical folders whatever the caller was given, and
+    // no folder at all (its own default) when given none.
+    writeScript(dir / "alarmd", "echo alarmd \"$@\" >> '" + log + "'; exit 0");
+    fs::create_directories(dir / "data/sub");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "data/sub");
+    EXPECT_EQ(service::ensureAlarmServiceRunning(
+                  {"../sub/./../data-2", "..//assets/", dir / "alarmd", "", dir / "systemctl"}),
+              LaunchResult::Started);
+    EXPECT_EQ(service::ensureAlarmServiceRunning({"", "", dir / "alarmd", "", dir / "systemctl"}),
+              LaunchResult::Started);
+    fs::current_path(cwd);
+    const std::string base = fs::weakly_canonical(dir.path).string();
+    std::string calls;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) calls += line + "\n";
+    EXPECT_EQ(calls, "alarmd --data-dir " + base + "/data/data-2 --assets " + base +
+                         "/data/assets --detach\nalarmd --detach\n");
+
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(runtime);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,42 +17,51 @@
 
 #include "engine/storage/DataDir.h"
 #include "engine/system/AssetFiles.h"
+#include "engine/system/InstallPaths.h"
+#include "engine/system/Version.h"
 #include "service/InstanceLock.h"
 #include "service/LateFiring.h"
 #include "service/ServiceUnit.h"
 #include "service/desktop/ServiceLoop.h"
-
-#ifndef KIRARU_DEFAULT_ASSETS
-#define KIRARU_DEFAULT_ASSETS "assets"
-#endif
 
 namespace {
 
 constexpr int kUsage = 2;
 
 void printHelp() {
-    std::cout << "usage: kiraru-alarmd [--data-dir DIR] [--assets DIR] [--app-command PROGRAM]\n"
-                 "                     [--check-interval SECONDS] [--detach]\n"
-                 "\n"
-                 "Rings Kiraru Alarm's posted notifications at their time, with a desktop\n"
-                 "notification and the alarm's voice, while the app is closed. One instance per\n"
-                 "data directory; a second one exits with status "
-              << service::kExitAlreadyRunning << ". A notification found up to "
-              << service::kLateLimitSeconds / 60
-              << " minutes late still rings;\n"
-                 "one found later is shown once as missed, without sound.\n"
-                 "\n"
-                 "options:\n"
-                 "  --data-dir DIR        data folder (default $KIRARU_DATA_DIR, else\n"
-                 "                        $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
-                 "  --assets DIR          asset tree (default $KIRARU_ASSETS, else "
-              << KIRARU_DEFAULT_ASSETS
-              << ")\n"
-                 "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
-                 "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
-                 "  --detach              run in the background; return once the service runs\n"
-                 "  --clock-offset S      shift the clock by S seconds (for tests)\n"
-                 "  --help                this text\n";
+    std::cout
+        << "usage: kiraru-alarmd [--data-dir DIR] [--assets DIR] [--app-command PROGRAM]\n"
+           "                     [--check-interval SECONDS] [--clock-offset SECONDS] [--detach]\n"
+           "\n"
+           "Rings Kiraru Alarm's posted notifications at their time, with a desktop\n"
+           "notification and the alarm's voice, while the app is closed. One instance per\n"
+           "data directory; a second one exits with status "
+        << service::kExitAlreadyRunning << ". A notification found up to "
+        << service::kLateLimitSeconds / 60
+        << " minutes late still rings;\n"
+           "one found later is shown once as missed, without sound.\n"
+           "\n"
+           "options:\n"
+           "  --data-dir DIR        data folder, an absolute path (default $KIRARU_DATA_DIR,\n"
+           "                        else $XDG_DATA_HOME/kiraru, else ~/.local/share/kiraru)\n"
+           "  --assets DIR          asset tree, an absolute path (default $KIRARU_ASSETS, else\n"
+           "                        share/kiraru of the install prefix, else the build tree's)\n"
+           "  --app-command PROGRAM what a click on a notification starts (default kiraru)\n"
+           "  --check-interval S    longest sleep between looks at the clock (default 5)\n"
+           "  --detach              run in the background (in its own session, from /);\n"
+           "                        return once the service runs: 0, or "
+        << service::kExitAlreadyRunning
+        << " when one runs already\n"
+           "  --clock-offset S      shift the clock by S seconds (for tests)\n"
+           "  --help                this text\n"
+           "  --version             the version\n";
+}
+
+bool requireAbsolute(const char* what, const std::string& path, std::string* error) {
+    if (path.empty() || path.front() == '/') return true;
+    *error = std::string(what) + " must be an absolute path, not '" + path +
+             "': the service outlives the folder it was started from";
+    return false;
 }
 
 int usage(const std::string& message) {
@@ -91,6 +101,8 @@ int detach() {
     }
     ::close(fds[0]);
     ::setsid();
+    // Every path is absolute: hold no folder busy.
+    if (::chdir("/") != 0) std::perror("kiraru-alarmd: chdir /");
     return fds[1];
 }
 
@@ -127,6 +139,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             printHelp();
             return 0;
+        } else if (a == "--version") {
+            std::cout << "kiraru-alarmd " << stage::versionText() << "\n";
+            return 0;
         } else if (a == "--data-dir") {
             if (value.empty()) return usage("--data-dir needs a folder");
             dataDirOption = value;
@@ -151,14 +166,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    options.dataDir = stage::resolveDataDir(dataDirOption);
+    // The service outlives the command that started it and runs from "/": a folder relative
+    // to the caller's would name another one, or none. Its own defaults are made absolute.
+    std::string error;
+    const char* envData = std::getenv("KIRARU_DATA_DIR");
+    const char* envAssets = std::getenv("KIRARU_ASSETS");
+    if (!requireAbsolute("--data-dir", dataDirOption, &error) ||
+        !requireAbsolute("KIRARU_DATA_DIR", dataDirOption.empty() && envData ? envData : "",
+                         &error) ||
+        !requireAbsolute("--assets", assetsOption, &error) ||
+        !requireAbsolute("KIRARU_ASSETS", assetsOption.empty() && envAssets ? envAssets : "",
+                         &error)) {
+        return usage(error);
+    }
+    options.dataDir = service::absoluteCanonical(stage::resolveDataDir(dataDirOption));
     if (!assetsOption.empty()) {
         options.assetDir = assetsOption;
-    } else if (const char* env = std::getenv("KIRARU_ASSETS"); env != nullptr && *env != '\0') {
-        options.assetDir = env;
+    } else if (envAssets != nullptr && *envAssets != '\0') {
+        options.assetDir = envAssets;
     } else {
-        options.assetDir = KIRARU_DEFAULT_ASSETS;
+        options.assetDir = stage::defaultAssetDir();
     }
+    options.assetDir = service::absoluteCanonical(options.assetDir);
 
     const int reportFd = detachRequested ? detach() : -1;
     service::InstanceLock::Attempt lock = service::InstanceLock::acquire(options.dataDir);
@@ -183,5 +212,12 @@ int main(int argc, char** argv) {
         report(reportFd, 0);
     }
     stage::AssetFiles::setRoot(options.assetDir);
-    return service::runServiceLoop(options);
+    try {
+        return service::runServiceLoop(options);
+    } catch (const std::exception& e) {
+        // Spool and output failures are handled where they happen; this is a last word
+        // before the restart systemd gives a failed service.
+        std::cerr << "kiraru-alarmd: stopped by an unexpected error: " << e.what() << "\n";
+        return 1;
+    }
 }

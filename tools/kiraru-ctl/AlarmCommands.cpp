@@ -22,10 +22,12 @@ namespace {
 constexpr const char* kDayNames[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 constexpr int kMaxMessageChars = 20;  // the editor's message box
 
-int printSpool(Context& ctx, host::NotificationSpool& spool) {
+int printSpool(Context& ctx, HostSession& session) {
+    const auto rows = session.rows();
+    if (!rows) return kFailure;
     JsonWriter json;
     json.beginArray();
-    for (const host::SpooledNotification& n : spool.list()) {
+    for (const host::SpooledNotification& n : *rows) {
         json.beginObject()
             .field("id", n.id)
             .field("fire_at", n.fireAt)
@@ -203,6 +205,7 @@ int alarmSet(Context& ctx, stage::SettingsStore& s, const std::vector<std::strin
     if (!session.ok()) return kFailure;
     s.setInt("page_type", 0);  // the overview opens the editor on the daily alarm
     saveAlarmFromEditor(r);
+    if (session.repostingStatus() != kOk) return kFailure;
     JsonWriter json;
     writeAlarm(json, s);
     return ctx.print(json);
@@ -269,6 +272,7 @@ int scheduleAdd(Context& ctx, stage::SettingsStore& s, const std::vector<std::st
     s.setInt("page_type", 1);
     s.setString("temp_txt", s.getString("schedule_txt_" + std::to_string(slot), ""));
     saveScheduleFromEditor(slot, r);
+    if (session.repostingStatus() != kOk) return kFailure;
     JsonWriter json;
     return ctx.print(json.beginObject()
                          .field("slot", slot)
@@ -302,11 +306,15 @@ int runTick(Context& ctx, const std::vector<std::string>& args) {
     HostSession session(ctx);
     if (!session.ok()) return kFailure;
     stage::SettingsStore& s = *ctx.store();
-    const std::int64_t generation = session.spool().generation();
+    std::string error;
+    const auto before = session.host().spoolGeneration(&error);
     VoiceManager::autoSnoozCanceller();
+    if (session.repostingStatus() != kOk) return kFailure;
+    const auto after = session.host().spoolGeneration(&error);
+    if (!after) return ctx.failure("cannot read the notification spool: " + error);
     JsonWriter json;
     return ctx.print(json.beginObject()
-                         .field("reposted", session.spool().generation() != generation)
+                         .field("reposted", before != after)
                          .field("auto_snooz_cancel_time", s.getInt("auto_snooz_cancel_time", 0))
                          .field("bonus", VoiceManager::getMkBonusNum())
                          .endObject());
@@ -317,14 +325,15 @@ int runReschedule(Context& ctx, const std::vector<std::string>& args) {
     HostSession session(ctx);
     if (!session.ok()) return kFailure;
     AlarmScene2::setAlermSchedule(ctx.store()->getBool("alarm_on", false));
-    return printSpool(ctx, session.spool());
+    if (session.repostingStatus() != kOk) return kFailure;
+    return printSpool(ctx, session);
 }
 
 int runNotifications(Context& ctx, const std::vector<std::string>& args) {
     if (!args.empty()) return ctx.usageError("notifications takes no arguments");
     HostSession session(ctx);
     if (!session.ok()) return kFailure;
-    return printSpool(ctx, session.spool());
+    return printSpool(ctx, session);
 }
 
 int runAlarm(Context& ctx, const std::vector<std::string>& args) {
@@ -339,6 +348,7 @@ int runAlarm(Context& ctx, const std::vector<std::string>& args) {
         HostSession session(ctx);
         if (!session.ok()) return kFailure;
         if (s->getBool("alarm_on", false)) tapAlarmSwitch(false);
+        if (session.repostingStatus() != kOk) return kFailure;
     } else if (sub != "show") {
         return ctx.usageError("unknown alarm command '" + sub + "'");
     }
@@ -369,6 +379,7 @@ int runSchedule(Context& ctx, const std::vector<std::string>& args) {
         HostSession session(ctx);
         if (!session.ok()) return kFailure;
         deleteSchedule(*slot);
+        if (session.repostingStatus() != kOk) return kFailure;
         return scheduleList(ctx);
     }
     return ctx.usageError("unknown schedule command '" + sub + "'");

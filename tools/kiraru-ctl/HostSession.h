@@ -3,6 +3,8 @@
 // kiraru-ctl command, and removed again when the command ends.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Context.h"
 #include "host/DesktopHost.h"
@@ -20,9 +22,15 @@ class HostSession {
 
     bool ok() const { return host_ && host_->spool(); }
     host::DesktopHost& host() { return *host_; }
-    host::NotificationSpool& spool() { return *host_->spool(); }
+
+    // After a command that re-posted: kOk, or kFailure with a message when the re-posting was
+    // not saved (the records are; the app's next re-posting tries again).
+    int repostingStatus();
+    // The spool's rows; nullopt (and a message printed) when it cannot be read.
+    std::optional<std::vector<host::SpooledNotification>> rows();
 
   private:
+    Context& ctx_;
     std::unique_ptr<host::DesktopHost> host_;
 };
 

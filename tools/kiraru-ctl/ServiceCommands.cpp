@@ -28,9 +28,7 @@ const char* methodName(service::InstallMethod m) {
 }
 
 std::string absolute(const std::string& path) {
-    std::error_code ec;
-    auto p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
+    return service::absoluteCanonical(path);
 }
 
 // The executable for a bare name, looked up in PATH as the shell would; empty when not found.

@@ -2,7 +2,9 @@
 // command line, for scripts, support and end-to-end tests. JSON on stdout,
 // messages on stderr; exit 0 on success, 1 on failure, 2 on a usage error.
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,10 +16,8 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/storage/DataDir.h"
 #include "engine/system/AssetFiles.h"
-
-#ifndef KIRARU_DEFAULT_ASSETS
-#define KIRARU_DEFAULT_ASSETS "assets"
-#endif
+#include "engine/system/InstallPaths.h"
+#include "engine/system/Version.h"
 
 namespace {
 
@@ -31,12 +31,12 @@ void printHelp(std::ostream& os) {
           "options:\n"
           "  --data-dir DIR   data folder (default $KIRARU_DATA_DIR, else $XDG_DATA_HOME/kiraru,\n"
           "                   else ~/.local/share/kiraru); the settings are DIR/settings.db\n"
-          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else the build's: "
-       << KIRARU_DEFAULT_ASSETS
-       << ")\n"
+          "  --assets DIR     asset tree (default $KIRARU_ASSETS, else share/kiraru of the\n"
+          "                   install prefix, else the build tree's)\n"
           "  --now UNIXTIME   fix the clock at this time for the run\n"
           "  --seed N         seed the random generator (default: the current time)\n"
           "  --help           this text\n"
+          "  --version        the version\n"
           "\n"
           "commands:\n";
     for (const ctl::Command& c : ctl::commands()) {
@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
             printHelp(std::cout);
             return ctl::kOk;
         }
+        if (a == "--version") {
+            std::cout << "kiraru-ctl " << stage::versionText() << "\n";
+            return ctl::kOk;
+        }
         if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;  // the command
         std::string value;
         if (size_t eq = a.find('='); eq != std::string::npos) {
@@ -100,7 +104,9 @@ int main(int argc, char** argv) {
     const ctl::Command* command = ctl::findCommand(args[i]);
     if (command == nullptr) return usage("unknown command '" + args[i] + "'");
     std::vector<std::string> commandArgs(args.begin() + static_cast<long>(i) + 1, args.end());
-    if (commandArgs.size() == 1 && commandArgs[0] == "--help") {
+    // "--help" anywhere after the command (alarm set --help) asks for its usage; a value that
+    // reads "--help" is given as --name=--help.
+    if (std::find(commandArgs.begin(), commandArgs.end(), "--help") != commandArgs.end()) {
         std::cout << "usage: kiraru-ctl " << command->name << ' ' << command->usage << "\n      "
                   << command->summary << "\n";
         return ctl::kOk;
@@ -118,11 +124,17 @@ int main(int argc, char** argv) {
     } else if (const char* env = std::getenv("KIRARU_ASSETS"); env != nullptr && *env != '\0') {
         ctx.assetDir = env;
     } else {
-        ctx.assetDir = KIRARU_DEFAULT_ASSETS;
+        ctx.assetDir = stage::defaultAssetDir();
     }
     stage::AssetFiles::setRoot(ctx.assetDir);
     stage::AudioOutput::setCurrent(&ctx.audio);
     ctx.commandName = std::string(command->name);
     ctx.commandUsage = std::string(command->usage);
-    return command->run(ctx, commandArgs);
+    try {
+        return command->run(ctx, commandArgs);
+    } catch (const std::exception& e) {
+        // Every expected failure is handled where it happens; this keeps an unforeseen one
+        // from ending the tool without a word.
+        return ctx.failure(std::string(command->name) + " failed: " + e.what());
+    }
 }

@@ -23,9 +23,9 @@ void keepLine(const char* line, void* context) {
 }  // namespace
 
 LoadedModel::LoadedModel(const char* path) {
-    UtDebug::setSink(&keepLine, &messages);
+    const UtDebug::SinkBinding previous = UtDebug::setSink(&keepLine, &messages);
     error = ModelLoader::loadModel_exe(RtString(path), &model, &version);
-    UtDebug::setSink(nullptr, nullptr);
+    UtDebug::setSink(previous.sink, previous.context);
 }
 
 LoadedModel::~LoadedModel() {

@@ -65,11 +65,6 @@ void appendId(std::string& out, const ID* id) {
     JsonWriter::appendString(out, std::string_view(id->c_str(), size_t(id->toString().length())));
 }
 
-void forwardLog(const char* line, void*) {
-    std::string text(line);
-    std::fprintf(stderr, "puppet: %s%s", line, text.empty() || text.back() != '\n' ? "\n" : "");
-}
-
 }  // namespace
 
 int runPoints(int argc, char** argv, std::FILE* out) {
@@ -104,14 +99,12 @@ int runPoints(int argc, char** argv, std::FILE* out) {
     auto* model = new APuppetModel();
     model->setModelImpl(loaded.model);
     loaded.model = nullptr;  // the model owns it now
-    // The runtime's messages of the update (missing parents, warnings) go to standard error so
-    // that standard output stays one JSON document.
-    UtDebug::setSink(&forwardLog, nullptr);
+    // The runtime's messages of the update (missing parents, warnings) go to standard error
+    // (the tool's log sink), so that standard output stays one JSON document.
     model->init();
     for (const Setting& s : params) model->setParamFloat(s.id.c_str(), s.value, 1.0f);
     for (const Setting& s : parts) model->setPartsOpacity(s.id.c_str(), s.value);
     model->update();
-    UtDebug::setSink(nullptr, nullptr);
 
     ModelContext& ctx = *model->getModelContext();
     // Deformers in model order; those left out of the update order have no context there.

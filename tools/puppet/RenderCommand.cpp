@@ -180,11 +180,6 @@ void fitMatrix(float canvasW, float canvasH, int w, int h, float m[16]) {
     m[13] = modelM[13] * projY;
 }
 
-void forwardLog(const char* line, void*) {
-    std::string text(line);
-    std::fprintf(stderr, "puppet: %s%s", line, text.empty() || text.back() != '\n' ? "\n" : "");
-}
-
 }  // namespace
 
 int runRender(int argc, char** argv, std::FILE* out) {
@@ -240,10 +235,8 @@ int runRender(int argc, char** argv, std::FILE* out) {
     auto context = stage::gl::HeadlessContext::create(width, height, &error);
     if (!context) return fail("no OpenGL ES 2 context: " + error, out);
 
-    UtDebug::setSink(&forwardLog, nullptr);
     PuppetModelOpenGL* model = PuppetModelOpenGL::loadModel(RtString(modelPath.c_str()));
     if (!model) {
-        UtDebug::setSink(nullptr, nullptr);
         unsigned code = Puppet::getError();
         return fail("cannot load " + modelPath + " (error " + std::to_string(code) + ")", out);
     }
@@ -288,7 +281,6 @@ int runRender(int argc, char** argv, std::FILE* out) {
         if (!stage::image::savePng(outPath, width, height, pixels, true, &error))
             status = EXIT_FAILURE_;
     }
-    UtDebug::setSink(nullptr, nullptr);
     if (!names.empty()) glDeleteTextures(GLsizei(names.size()), names.data());
     delete model;
     // The programs and mask framebuffers die with this context, not later without one.

@@ -27,6 +27,7 @@
 #include "engine/mixer/MixerAudio.h"
 #include "engine/system/AssetFiles.h"
 #include "engine/system/Clock.h"
+#include "engine/system/InstallPaths.h"
 #include "engine/ui/TextService.h"
 
 namespace {
@@ -62,7 +63,7 @@ void start(stage::Director& director, const std::string& demoAssets) {
 
 int main(int argc, char** argv) {
     bool headless = false;
-    std::string shot, script, assets = KIRARU_DEFAULT_ASSET_DIR;
+    std::string shot, script, assets = stage::defaultAssetDir();
     int frames = 30;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -6,8 +6,12 @@ AnalyticsClient* gClient = nullptr;
 std::string gLastScreen;
 }  // namespace
 
-void setAnalyticsClient(AnalyticsClient* client) { gClient = client; }
-AnalyticsClient* analyticsClient() { return gClient; }
+void setAnalyticsClient(AnalyticsClient* client) {
+    gClient = client;
+}
+AnalyticsClient* analyticsClient() {
+    return gClient;
+}
 
 void reportScreenView(const std::string& screenName) {
     gLastScreen = screenName;
@@ -16,4 +20,6 @@ void reportScreenView(const std::string& screenName) {
     gClient->dispatch();
 }
 
-const std::string& lastScreenView() { return gLastScreen; }
+const std::string& lastScreenView() {
+    return gLastScreen;
+}

@@ -54,7 +54,10 @@ void runDesktopLoop(Director& director, gl::WindowContext& window, DesktopHooks 
 
     while (!director.quitRequested()) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        // Hidden or minimised: no frames at all; block until the desktop has news for us.
+        bool waited = hidden && SDL_WaitEvent(&ev);
+        while (waited || SDL_PollEvent(&ev)) {
+            waited = false;
             switch (ev.type) {
                 case SDL_QUIT:
                     director.requestQuit();
@@ -69,6 +72,7 @@ void runDesktopLoop(Director& director, gl::WindowContext& window, DesktopHooks 
                                ev.window.event == SDL_WINDOWEVENT_SHOWN) {
                         if (hidden) hooks.onForeground();
                         hidden = false;
+                        last = SDL_GetPerformanceCounter();  // no catch-up for the time away
                     } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         director.onFrameSizeChanged();
                     }
@@ -141,10 +145,16 @@ void runDesktopLoop(Director& director, gl::WindowContext& window, DesktopHooks 
                         }
                     }
                     break;
+                case SDL_RENDER_DEVICE_RESET:
+                    // The desktop lost the GL context: rebuild everything drawn and tell the
+                    // app ("event_renderer_recreated").
+                    director.recreateRenderer();
+                    break;
                 default:
                     break;
             }
         }
+        if (hidden) continue;
         const uint64_t now = SDL_GetPerformanceCounter();
         const float dt =
             std::min(0.25f, static_cast<float>(now - last) / static_cast<float>(frequency));

@@ -95,20 +95,6 @@ void Director::finishTransition() {
 
 // ---- frames ----
 
-void Director::runOnMainThread(std::function<void()> task) {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(std::move(task));
-}
-
-void Director::runQueued() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(queueMutex_);
-        tasks.swap(queue_);
-    }
-    for (auto& task : tasks) task();
-}
-
 void Director::releaseLater(std::unique_ptr<Node> node) {
     if (node) released_.push_back(std::move(node));
 }
@@ -130,7 +116,7 @@ void Director::resume() {
 }
 
 void Director::drawFrame(float dt) {
-    runQueued();
+    queue_.runPending();
     if (paused_) {
         drainReleased();
         return;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TextureCache.h"
 #include "engine/gl/Surface.h"
+#include "engine/system/MainThreadQueue.h"
 
 namespace stage {
 
@@ -101,7 +101,8 @@ class Director {
     bool quitRequested() const { return quit_; }
 
     // Thread-safe: `task` runs on the main thread at the start of the next frame.
-    void runOnMainThread(std::function<void()> task);
+    void runOnMainThread(std::function<void()> task) { queue_.post(std::move(task)); }
+    MainThreadQueue& mainThreadQueue() { return queue_; }
 
     // ---- matrix stack (for custom render commands) ----
     void pushMatrix(MatrixStackType t) { renderer_.matrices().push(t); }
@@ -149,7 +150,6 @@ class Director {
     void updateViewport();
     void render();
     void finishTransition();
-    void runQueued();
     void drainReleased();
     void dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
     void writeCaptures();
@@ -173,8 +173,7 @@ class Director {
     float fadeDuration_ = 0;
     double fadeElapsed_ = 0;
 
-    std::mutex queueMutex_;
-    std::vector<std::function<void()>> queue_;
+    MainThreadQueue queue_;
 
     std::map<int, Touch> touches_;
     TextInputTarget* textTarget_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
 
 namespace stage {
@@ -263,6 +264,15 @@ bool Node::isScheduled(const std::string& key) const {
 
 // ---- drawing ----
 
+bool Node::culled(const Renderer& renderer) const {
+    const Rect* clip = renderer.cullRect();
+    Rect local;
+    if (!clip || !localDrawBounds(local)) return false;
+    const Rect box = transformRect(worldTransform_, local);
+    return box.maxX() < clip->minX() || box.minX() > clip->maxX() || box.maxY() < clip->minY() ||
+           box.minY() > clip->maxY();
+}
+
 void Node::visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
                  Color3B parentColor) {
     if (!visible_) return;
@@ -278,7 +288,7 @@ void Node::visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOp
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) {
         children_[i]->visit(renderer, worldTransform_, childOpacity, childColor);
     }
-    draw(renderer, worldTransform_);
+    if (!culled(renderer)) draw(renderer, worldTransform_);
     for (; i < children_.size(); ++i) {
         children_[i]->visit(renderer, worldTransform_, childOpacity, childColor);
     }

@@ -147,6 +147,10 @@ class Node {
     virtual void visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t parentOpacity,
                        Color3B parentColor);
     virtual void draw(Renderer& /*renderer*/, const Mat4& /*nodeToWorld*/) {}
+    // The rectangle in node space that draw() paints into, so that a node wholly outside the
+    // renderer's cull rectangle is skipped (its children are still visited). False, the
+    // default, for nodes that cannot tell: they are always drawn.
+    virtual bool localDrawBounds(Rect& /*out*/) const { return false; }
     // The node's world transform as of the last visit.
     const Mat4& getLastWorldTransform() const { return worldTransform_; }
 
@@ -162,6 +166,8 @@ class Node {
   private:
     void insertChild(std::unique_ptr<Node> child, int z, int tag);
     void sortChildren() const;
+    // Outside the renderer's cull rectangle as of this visit.
+    bool culled(const Renderer& renderer) const;
     void releaseChild(std::unique_ptr<Node> child);
 
     Node* parent_ = nullptr;

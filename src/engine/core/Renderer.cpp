@@ -140,6 +140,21 @@ void Renderer::applyState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+void Renderer::pushCullRect(const Rect& r) {
+    if (cullRects_.empty()) {
+        cullRects_.push_back(r);
+        return;
+    }
+    const Rect& outer = cullRects_.back();
+    const float x0 = std::max(outer.minX(), r.minX()), y0 = std::max(outer.minY(), r.minY());
+    const float x1 = std::min(outer.maxX(), r.maxX()), y1 = std::min(outer.maxY(), r.maxY());
+    cullRects_.push_back({x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)});
+}
+
+void Renderer::popCullRect() {
+    if (!cullRects_.empty()) cullRects_.pop_back();
+}
+
 void Renderer::beginFrame(int frameWidth, int frameHeight, const Rect& viewport,
                           const Mat4& projection) {
     frameW_ = frameWidth;

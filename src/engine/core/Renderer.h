@@ -60,6 +60,14 @@ class Renderer {
     void addCustomCommand(float globalZ, std::function<void(const Mat4&)> command,
                           const Mat4& nodeToWorld);
 
+    // While the scene is walked: a node whose drawing lies wholly outside this world rectangle
+    // submits nothing (a clipping node sets it around its children, as it sets its scissor, so
+    // the rows of a long list scrolled out of view cost no drawing). Nested rectangles
+    // intersect; null when nothing clips.
+    void pushCullRect(const Rect& worldRect);
+    void popCullRect();
+    const Rect* cullRect() const { return cullRects_.empty() ? nullptr : &cullRects_.back(); }
+
     // Multiplies every colour submitted from now on (the fading-out scene).
     void setAlphaMultiplier(float a) { alphaMultiplier_ = a; }
     float alphaMultiplier() const { return alphaMultiplier_; }
@@ -126,6 +134,7 @@ class Renderer {
     VertexBuffer sortedVerts_;
     std::vector<Command> batches_;
     Stats stats_, lastStats_;
+    std::vector<Rect> cullRects_;  // while the scene is walked
 };
 
 }  // namespace stage

@@ -29,6 +29,11 @@ LayerColor::LayerColor(Color4B color) {
     setOpacity(color.a);
 }
 
+bool LayerColor::localDrawBounds(Rect& out) const {
+    out = {0, 0, getContentSize().width, getContentSize().height};
+    return true;
+}
+
 void LayerColor::draw(Renderer& renderer, const Mat4& nodeToWorld) {
     const Size size = getContentSize();
     const unsigned a = displayedOpacity_;

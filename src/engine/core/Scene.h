@@ -30,6 +30,7 @@ class LayerColor : public Layer {
         return std::make_unique<LayerColor>(color);
     }
     void draw(Renderer& renderer, const Mat4& nodeToWorld) override;
+    bool localDrawBounds(Rect& out) const override;
     const char* typeName() const override { return "LayerColor"; }
 };
 

@@ -102,4 +102,9 @@ void Sprite::draw(Renderer& renderer, const Mat4& nodeToWorld) {
                         {0, 0, size.width, size.height}, u0, v0, u1, v1, c, getGlobalZOrder());
 }
 
+bool Sprite::localDrawBounds(Rect& out) const {
+    out = {0, 0, getContentSize().width, getContentSize().height};
+    return true;
+}
+
 }  // namespace stage

@@ -39,6 +39,7 @@ class Sprite : public Node {
     const std::string& getImagePath() const { return imagePath_; }
 
     void draw(Renderer& renderer, const Mat4& nodeToWorld) override;
+    bool localDrawBounds(Rect& out) const override;
     const char* typeName() const override { return "Sprite"; }
     void describe(NodeInfo& info) const override;
 

@@ -66,7 +66,7 @@ bool Texture2D::rebuild() {
     }
     if (!path_.empty()) {
         std::string error;
-        image::Image img = image::loadPng(path_, &error);
+        image::Image img = image::loadImage(path_, {.maxSide = image::maxTextureSize()}, &error);
         if (img.empty()) {
             logWarning("texture: cannot rebuild %s: %s", path_.c_str(), error.c_str());
             return false;

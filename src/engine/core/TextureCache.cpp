@@ -13,7 +13,8 @@ std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     std::string error;
-    image::Image img = image::loadPng(full, &error);
+    // Pictures larger than the GL texture limit are shrunk to fit it.
+    image::Image img = image::loadImage(full, {.maxSide = image::maxTextureSize()}, &error);
     if (img.empty()) {
         logWarning("texture: cannot load %s: %s", path.c_str(), error.c_str());
         return nullptr;

@@ -1,8 +1,8 @@
 #include "engine/driver/ScenarioDriver.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -81,14 +81,18 @@ ScenarioDriver::ScenarioDriver(gl::HeadlessContext& surface, Director& director,
     clock_.fix(baseTime_);
 }
 
-std::string ScenarioDriver::okAnswer() { return ok(); }
-std::string ScenarioDriver::errorAnswer(const std::string& message) { return error(message); }
+std::string ScenarioDriver::okAnswer() {
+    return ok();
+}
+std::string ScenarioDriver::errorAnswer(const std::string& message) {
+    return error(message);
+}
 
 namespace {
-constexpr const char* kBuiltins[] = {"clock", "size",  "wait",    "tap",   "down",
-                                     "move",  "up",    "text",    "key",   "shot",
-                                     "dump",  "sounds", "get",    "set",   "compose",
-                                     "renderer-recreated", "listeners", "quit"};
+constexpr const char* kBuiltins[] = {
+    "clock",     "size", "wait", "tap",    "down", "move", "up",      "text",
+    "key",       "shot", "dump", "sounds", "get",  "set",  "compose", "renderer-recreated",
+    "listeners", "quit"};
 }  // namespace
 
 void ScenarioDriver::addCommand(const std::string& name, Command handler) {

@@ -32,6 +32,18 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The atlas tool writes premultiplied colour and says so in a text chunk.
+bool markedPremultiplied(png_structp png, png_infop info) {
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (texts[i].key && texts[i].text && std::strcmp(texts[i].key, "Comment") == 0 &&
+            std::strcmp(texts[i].text, kPremultipliedMark) == 0)
+            return true;
+    }
+    return false;
+}
+
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
@@ -89,7 +101,10 @@ Image decodePng(std::span<const uint8_t> bytes, std::string* error) {
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     // Guard the allocation below against absurd headers.
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "image size out of range");
+    if (w == 0 || h == 0 || w > static_cast<png_uint_32>(kMaxSourceSide) ||
+        h > static_cast<png_uint_32>(kMaxSourceSide) ||
+        static_cast<long long>(w) * h > kMaxDecodedPixels)
+        png_error(png, "image size out of range");
     const int colorType = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -111,9 +126,10 @@ Image decodePng(std::span<const uint8_t> bytes, std::string* error) {
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = img.pixels.data() + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);  // with info: text chunks after the pixels count too
+    const bool marked = markedPremultiplied(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
-    premultiply(img.pixels);
+    if (!marked) premultiply(img.pixels);
     return img;
 }
 

@@ -22,4 +22,10 @@ uint32_t uploadTexture(const Image& img, bool mipmaps) {
     return name;
 }
 
+int maxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
 }  // namespace stage::image

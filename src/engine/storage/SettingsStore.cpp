@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +126,18 @@ std::string keepAside(const std::string& path) {
     return target;
 }
 
+template <typename Value>
+void bindUpsert(sqlite3_stmt* upsert, std::string_view key, const Value& value) {
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, static_cast<int>(value.type));
+    if (value.type == SettingType::String) {
+        sqlite3_bind_text(upsert, 3, value.text.data(), static_cast<int>(value.text.size()),
+                          SQLITE_STATIC);
+    } else {
+        sqlite3_bind_int(upsert, 3, value.number);
+    }
+}
+
 }  // namespace
 
 const char* settingTypeName(SettingType type) {
@@ -177,10 +190,50 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
                    path.c_str(), opened.reason.c_str());
         return store;
     }
+    if (!store->adopt(opened.db) || store->loadInto(&store->cache_) != SQLITE_DONE) {
+        logWarning("saved settings: cannot read %s (%s); settings last until exit only",
+                   path.c_str(), sqlite3_errmsg(opened.db));
+        store->closeDb();
+        store->cache_.clear();
+        store->openResult_ = OpenResult::MemoryOnly;
+    }
+    return store;
+}
 
-    sqlite3* db = opened.db;
+bool SettingsStore::adopt(sqlite3* db) {
+    db_ = db;
+    int rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &version_,
+                                nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        if (sqlite3_step(version_) == SQLITE_ROW) dataVersion_ = sqlite3_column_int64(version_, 0);
+        sqlite3_reset(version_);
+    }
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    return rc == SQLITE_OK;
+}
+
+void SettingsStore::closeDb() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(delete_);
+    sqlite3_finalize(version_);
+    upsert_ = delete_ = version_ = nullptr;
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    batchOpen_ = false;
+}
+
+int SettingsStore::loadInto(Cache* out) const {
     sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &select, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &select, nullptr);
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         if ((rc = sqlite3_step(select)) != SQLITE_ROW) break;
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -208,40 +261,173 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
             logDebug("saved settings: %s has unknown type %d; ignored", key, type);
             continue;
         }
-        store->cache_.insert_or_assign(key, std::move(value));
+        out->insert_or_assign(key, std::move(value));
     }
     sqlite3_finalize(select);
-    if (rc == SQLITE_DONE) {
-        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_,
-                                nullptr);
+    return rc;
+}
+
+size_t SettingsStore::size() const {
+    maybeRefresh();
+    return cache_.size();
+}
+
+void SettingsStore::maybeRefresh() const {
+    if (db_ == nullptr || batchDepth_ > 0) return;
+    if (refreshInterval_.count() > 0) {
+        // The coarse clock costs a few nanoseconds; its grain of a few milliseconds is plenty.
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        const std::int64_t now = static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+        if (lastCheckNs_ != 0 && now - lastCheckNs_ < refreshInterval_.count()) return;
+        lastCheckNs_ = now;
     }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v3(db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &store->delete_,
-                                nullptr);
+    // Refreshing changes no value the store holds, only how current its copy of them is.
+    const_cast<SettingsStore*>(this)->refreshNow(true);
+}
+
+bool SettingsStore::refresh() {
+    if (db_ == nullptr) return false;
+    return refreshNow(!batchOpen_);
+}
+
+bool SettingsStore::refreshNow(bool checkFile) {
+    if (checkFile) {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+            reopen("was replaced by another process", {});
+            return true;
+        }
     }
-    if (rc != SQLITE_OK) {
-        logWarning("saved settings: cannot read %s (%s); settings last until exit only",
-                   path.c_str(), sqlite3_errmsg(db));
-        sqlite3_finalize(store->upsert_);
-        sqlite3_finalize(store->delete_);
-        store->upsert_ = store->delete_ = nullptr;
-        store->cache_.clear();
-        sqlite3_close_v2(db);
-        store->openResult_ = OpenResult::MemoryOnly;
-        return store;
+    const int rc = sqlite3_step(version_);
+    const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : 0;
+    sqlite3_reset(version_);
+    if (rc != SQLITE_ROW) {
+        if (!handleDamage(rc, "checking for changes", {})) {
+            logDebug("saved settings: cannot check %s for changes (%s)", path_.c_str(),
+                     sqlite3_errstr(rc));
+        }
+        return false;
     }
-    store->db_ = db;
-    return store;
+    if (version == dataVersion_) return false;
+    dataVersion_ = version;
+    return reload();
+}
+
+// Another connection committed: its values replace the cached ones, except the keys whose
+// last write here failed (this session goes on with those).
+bool SettingsStore::reload() {
+    Cache fresh;
+    const int rc = loadInto(&fresh);
+    if (rc != SQLITE_DONE) {
+        if (!handleDamage(rc, "reloading", {})) {
+            logWarning("saved settings: cannot reload %s (%s); keeping the values read before",
+                       path_.c_str(), sqlite3_errstr(rc));
+        }
+        return false;
+    }
+    for (const std::string& key : unsaved_) {
+        if (auto it = cache_.find(key); it != cache_.end()) fresh.insert_or_assign(key, it->second);
+    }
+    cache_ = std::move(fresh);
+    return true;
+}
+
+bool SettingsStore::handleDamage(int rc, const char* what, std::string_view writing) {
+    if (!isDamageCode(rc)) return false;
+    logWarning("saved settings: %s is damaged (found while %s: %s)", path_.c_str(), what,
+               sqlite3_errstr(rc));
+    reopen(nullptr, writing);
+    return true;
+}
+
+void SettingsStore::reopen(const char* why, std::string_view writing) {
+    if (why != nullptr) logWarning("saved settings: %s %s; opening it again", path_.c_str(), why);
+    const bool inBatch = batchOpen_;
+    if (inBatch) execSimple(db_, "ROLLBACK");
+    closeDb();
+    // Written here since they were last read: these win over what the file holds now.
+    std::vector<std::string> mine = unsaved_;
+    if (inBatch) mine.insert(mine.end(), batchKeys_.begin(), batchKeys_.end());
+    if (!writing.empty()) mine.emplace_back(writing);
+    if (why == nullptr) {
+        // Found damaged here: kept aside, as open() does.
+        const std::string aside = keepAside(path_);
+        if (!aside.empty()) {
+            brokenPath_ = aside;
+            logWarning(
+                "saved settings: kept the damaged file as %s; a new one holds what this "
+                "program knows",
+                aside.c_str());
+        }
+    }
+    Opened opened = openFile(path_);
+    if (opened.attempt == Attempt::Damaged) {
+        const std::string aside = keepAside(path_);
+        if (!aside.empty()) {
+            brokenPath_ = aside;
+            logWarning("saved settings: %s is damaged (%s); kept it as %s", path_.c_str(),
+                       opened.reason.c_str(), aside.c_str());
+            opened = openFile(path_);
+        }
+    }
+    Cache known = std::move(cache_);
+    cache_.clear();
+    if (opened.attempt != Attempt::Ok || !adopt(opened.db) || loadInto(&cache_) != SQLITE_DONE) {
+        logWarning("saved settings: cannot use %s again; settings last until exit only",
+                   path_.c_str());
+        closeDb();
+        cache_ = std::move(known);
+        openResult_ = OpenResult::MemoryOnly;
+        return;
+    }
+    writeBack(known, mine);
+    batchKeys_.clear();
+    if (inBatch && batchDepth_ > 0) batchOpen_ = execSimple(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+}
+
+// What the file lacks of what this process knew goes back in; so do the keys this process
+// wrote last. The file's other values came from another process after the change and stay.
+void SettingsStore::writeBack(const Cache& known, const std::vector<std::string>& mine) {
+    std::vector<const Cache::value_type*> back;
+    for (const auto& entry : known) {
+        const bool own = std::find(mine.begin(), mine.end(), entry.first) != mine.end();
+        if (own || cache_.find(entry.first) == cache_.end()) back.push_back(&entry);
+    }
+    if (back.empty()) return;
+    unsaved_.clear();
+    const bool begun = execSimple(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+    for (const auto* entry : back) {
+        cache_.insert_or_assign(entry->first, entry->second);
+        bindUpsert(upsert_, entry->first, entry->second);
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) unsaved_.push_back(entry->first);
+    }
+    if (begun && execSimple(db_, "COMMIT") != SQLITE_OK) {
+        execSimple(db_, "ROLLBACK");
+        unsaved_.clear();
+        for (const auto* entry : back) unsaved_.push_back(entry->first);
+    }
+    if (!unsaved_.empty()) {
+        logWarning(
+            "saved settings: %zu values could not be written back into %s; retried by the "
+            "next write",
+            unsaved_.size(), path_.c_str());
+    }
+    // The version moved by this process's own commit is not another process's change.
+    if (sqlite3_step(version_) == SQLITE_ROW) dataVersion_ = sqlite3_column_int64(version_, 0);
+    sqlite3_reset(version_);
 }
 
 SettingsStore::~SettingsStore() {
     if (gCurrent == this) gCurrent = nullptr;
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    if (db_ != nullptr) sqlite3_close_v2(db_);
+    closeDb();
 }
 
 const SettingValue* SettingsStore::find(std::string_view key) const {
+    maybeRefresh();
     auto it = cache_.find(key);
     return it == cache_.end() ? nullptr : &it->second;
 }
@@ -290,7 +476,20 @@ bool SettingsStore::setString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::write(std::string_view key, SettingValue value) {
+    maybeRefresh();
     auto it = cache_.find(key);
+    if (batchDepth_ > 0 && !batchOpen_ && db_ != nullptr &&
+        (it == cache_.end() || !(it->second == value))) {
+        // Begun at the first change, so a batch of unchanged writes stays free. Another
+        // process may have written since the batch began: look once more under the lock.
+        batchOpen_ = execSimple(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+        if (!batchOpen_) {
+            logWarning("saved settings: cannot begin a batch (%s); saving one by one",
+                       sqlite3_errmsg(db_));
+        } else if (refreshNow(false)) {
+            it = cache_.find(key);
+        }
+    }
     if (it != cache_.end()) {
         if (it->second == value) {
             // Unchanged: no I/O at all, unless this key's last save failed.
@@ -311,28 +510,19 @@ bool SettingsStore::write(std::string_view key, SettingValue value) {
 
 bool SettingsStore::persist(std::string_view key, const SettingValue& value) {
     if (db_ == nullptr) return path_.empty();  // an in-memory store by design is never "failing"
-    if (batchDepth_ > 0) {
-        if (!batchOpen_) {
-            // Begun at the first change, so a batch of unchanged writes stays free.
-            batchOpen_ = execSimple(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
-            if (!batchOpen_) {
-                logWarning("saved settings: cannot begin a batch (%s); saving one by one",
-                           sqlite3_errmsg(db_));
-            }
-        }
-        if (batchOpen_) batchKeys_.emplace_back(key);
-    }
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.type));
-    if (value.type == SettingType::String) {
-        sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()),
-                          SQLITE_STATIC);
-    } else {
-        sqlite3_bind_int(upsert_, 3, value.number);
-    }
+    if (batchOpen_) batchKeys_.emplace_back(key);
+    bindUpsert(upsert_, key, value);
     int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE && isDamageCode(rc)) {
+        // The cache, this value included, is written back into the new file (`key` points
+        // into the cache, which that replaces).
+        const std::string saving(key);
+        handleDamage(rc, "saving", saving);
+        return db_ != nullptr &&
+               std::find(unsaved_.begin(), unsaved_.end(), saving) == unsaved_.end();
+    }
     auto pending = std::find(unsaved_.begin(), unsaved_.end(), key);
     if (rc != SQLITE_DONE) {
         logWarning("saved settings: could not save %.*s (%s)", static_cast<int>(key.size()),
@@ -345,6 +535,7 @@ bool SettingsStore::persist(std::string_view key, const SettingValue& value) {
 }
 
 bool SettingsStore::remove(std::string_view key) {
+    maybeRefresh();
     auto it = cache_.find(key);
     if (it == cache_.end()) return true;
     cache_.erase(it);
@@ -353,6 +544,10 @@ bool SettingsStore::remove(std::string_view key) {
     int rc = sqlite3_step(delete_);
     sqlite3_reset(delete_);
     sqlite3_clear_bindings(delete_);
+    if (rc != SQLITE_DONE && handleDamage(rc, "removing", {})) {
+        // Written back without it: the cache no longer held the key.
+        return db_ != nullptr;
+    }
     if (rc != SQLITE_DONE) {
         logWarning("saved settings: could not remove %.*s (%s)", static_cast<int>(key.size()),
                    key.data(), sqlite3_errmsg(db_));
@@ -361,10 +556,23 @@ bool SettingsStore::remove(std::string_view key) {
     return true;
 }
 
+void SettingsStore::beginBatch() {
+    if (batchDepth_ == 0 && db_ != nullptr) refreshNow(true);
+    ++batchDepth_;
+}
+
 bool SettingsStore::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchOpen_) return true;
+    const int rc = execSimple(db_, "COMMIT");
+    if (rc != SQLITE_OK && isDamageCode(rc)) {
+        // reopen() rolls back and writes the whole cache into the new file.
+        handleDamage(rc, "saving a batch", {});
+        batchOpen_ = false;
+        batchKeys_.clear();
+        return db_ != nullptr;
+    }
     batchOpen_ = false;
-    bool ok = execSimple(db_, "COMMIT") == SQLITE_OK;
+    bool ok = rc == SQLITE_OK;
     if (!ok) {
         logWarning("saved settings: could not commit a batch of %zu writes (%s)", batchKeys_.size(),
                    sqlite3_errmsg(db_));
@@ -380,6 +588,7 @@ bool SettingsStore::endBatch() {
 }
 
 std::vector<SettingEntry> SettingsStore::entries() const {
+    maybeRefresh();
     std::vector<SettingEntry> out;
     out.reserve(cache_.size());
     for (const auto& [key, value] : cache_) out.push_back({key, value});

@@ -1,5 +1,8 @@
 #include "engine/ui/Label.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Director.h"
 #include "engine/core/Renderer.h"
 #include "engine/image/Image.h"
@@ -158,6 +161,17 @@ void Label::draw(Renderer& renderer, const Mat4& nodeToWorld) {
                     static_cast<uint8_t>(displayedColor_.g * a / 255),
                     static_cast<uint8_t>(displayedColor_.b * a / 255), static_cast<uint8_t>(a)};
     renderer.submitRect(tex->getName(), nodeToWorld, rect, 0, 0, 1, 1, c, getGlobalZOrder());
+}
+
+// Known before the bitmap exists, so a label outside the view is neither drawn nor rendered:
+// the text box stretched by the shadow's offset, and a pixel more for the bitmap's rounding.
+bool Label::localDrawBounds(Rect& out) const {
+    const Size box = getContentSize();
+    const float dx = style_.shadow ? style_.shadowOffsetX : 0;
+    const float dy = style_.shadow ? style_.shadowOffsetY : 0;
+    out = {std::min(0.0f, dx) - 1, std::min(0.0f, dy) - 1, box.width + std::abs(dx) + 2,
+           box.height + std::abs(dy) + 2};
+    return true;
 }
 
 void Label::describe(NodeInfo& info) const {

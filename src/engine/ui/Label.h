@@ -59,6 +59,7 @@ class Label : public Node {
     const std::shared_ptr<Texture2D>& updateTexture();
 
     void draw(Renderer& renderer, const Mat4& nodeToWorld) override;
+    bool localDrawBounds(Rect& out) const override;
     const char* typeName() const override { return "Label"; }
     void describe(NodeInfo& info) const override;
 

@@ -230,7 +230,9 @@ void ScrollView::visit(Renderer& renderer, const Mat4& parentToWorld, uint8_t pa
     const Mat4 world = parentToWorld * getNodeToParentTransform();
     const Rect clip = transformRect(world, {0, 0, viewSize_.width, viewSize_.height});
     pushScissor(renderer, getGlobalZOrder(), clip);
+    renderer.pushCullRect(clip);  // rows scrolled out of the view draw nothing
     Node::visit(renderer, parentToWorld, parentOpacity, parentColor);
+    renderer.popCullRect();
     popScissor(renderer, getGlobalZOrder());
 }
 

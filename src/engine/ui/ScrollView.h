@@ -1,7 +1,9 @@
 #pragma once
 // A vertical scroll view: a window of `viewSize` onto a container node that is dragged up and
 // down inside it, keeps moving with inertia after the finger lets go, springs back when pulled
-// past its ends, and is clipped to the view (scissor) when drawn.
+// past its ends, and is clipped to the view (scissor) when drawn. Sprites, colour layers and
+// labels wholly outside the view are skipped when drawn (a label off screen is not even
+// rendered), so a long list costs only its visible rows.
 //
 // The content offset is the container's position in the view: (0, 0) shows the container's
 // bottom at the view's bottom; the offset runs from viewHeight - containerHeight (container

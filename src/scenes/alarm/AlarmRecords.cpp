@@ -46,6 +46,8 @@ ScheduleRecord readScheduleRecord(int slot) {
 
 void saveAlarmRecord(const AlarmRecord& r) {
     auto& s = store();
+    // One commit for the whole record: a crash or a full disk never leaves half of it written.
+    stage::SettingsStore::Batch batch(s);
     s.setInt("alarm_hour", r.hour);
     s.setInt("alarm_min", r.min);
     s.setInt("alarm_voice", r.voice);
@@ -57,6 +59,7 @@ void saveAlarmRecord(const AlarmRecord& r) {
 
 void saveScheduleRecord(int slot, const ScheduleRecord& r) {
     auto& s = store();
+    stage::SettingsStore::Batch batch(s);  // one commit for the whole record
     s.setInt(scheduleKey("schedule_time_", slot), static_cast<int>(r.time));
     s.setInt(scheduleKey("schedule_voice_", slot), r.voice);
     s.setInt(scheduleKey("schedule_voice_idx_", slot), r.voiceIdx);

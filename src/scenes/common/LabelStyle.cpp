@@ -6,10 +6,14 @@ void applyLabelStyle(stage::Label& label, const LabelStyle& style) {
     label.setFontFile(style.font);
     label.setFontSize(style.size);
     label.setTextColor(style.color);
-    if (style.outline.width > 0) label.enableOutline(style.outline.color, style.outline.width);
-    else label.disableOutline();
-    if (style.shadow) label.enableShadow(style.shadow->color, style.shadow->offset);
-    else label.disableShadow();
+    if (style.outline.width > 0)
+        label.enableOutline(style.outline.color, style.outline.width);
+    else
+        label.disableOutline();
+    if (style.shadow)
+        label.enableShadow(style.shadow->color, style.shadow->offset);
+    else
+        label.disableShadow();
     label.setAdditionalKerning(style.letterSpacing);
     label.setMaxLineWidth(style.maxLineWidth);
     label.setHorizontalAlignment(style.align);
@@ -18,8 +22,8 @@ void applyLabelStyle(stage::Label& label, const LabelStyle& style) {
 }
 
 std::unique_ptr<stage::Label> makeLabel(const std::string& text, const LabelStyle& style) {
-    auto label = stage::Label::createWithTTF(text, style.font, style.size, style.maxLineWidth,
-                                             style.align);
+    auto label =
+        stage::Label::createWithTTF(text, style.font, style.size, style.maxLineWidth, style.align);
     applyLabelStyle(*label, style);
     return label;
 }

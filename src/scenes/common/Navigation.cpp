@@ -14,9 +14,13 @@ std::map<ScreenId, SceneFactory>& factories() {
 }
 }  // namespace
 
-void registerScreen(ScreenId id, SceneFactory factory) { factories()[id] = std::move(factory); }
+void registerScreen(ScreenId id, SceneFactory factory) {
+    factories()[id] = std::move(factory);
+}
 
-bool hasScreen(ScreenId id) { return factories().count(id) != 0; }
+bool hasScreen(ScreenId id) {
+    return factories().count(id) != 0;
+}
 
 std::unique_ptr<stage::Scene> createScreen(ScreenId id) {
     auto it = factories().find(id);

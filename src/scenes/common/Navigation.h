@@ -25,7 +25,7 @@ enum class ScreenId {
     Voice,          // VoiceScene
 };
 
-inline constexpr float kCrossFade = 0.2f;         // nearly every change
+inline constexpr float kCrossFade = 0.2f;          // nearly every change
 inline constexpr float kRebuildCrossFade = 0.03f;  // the overview rebuilt after a deletion
 
 using SceneFactory = std::function<std::unique_ptr<stage::Scene>()>;

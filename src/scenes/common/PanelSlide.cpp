@@ -20,6 +20,9 @@ void PanelSlide::start(stage::Node* panel, float x, float targetY, int speed, in
     deceleration_ = deceleration;
     active_ = panel != nullptr;
     if (panel_) panel_->setPosition(x, targetY - kDistance);
+    // A gate left open by a panel that never closed (the screen was left, the app quit) must
+    // not let this panel close while it is still sliding.
+    if (active_) writeGate(false);
 }
 
 void PanelSlide::stop() {

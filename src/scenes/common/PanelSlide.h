@@ -22,7 +22,8 @@ class PanelSlide {
     static constexpr int kSpeed = 255;
     static constexpr int kDeceleration = 20;
 
-    // Places `panel` at (x, targetY - 1755) and starts sliding it up to targetY.
+    // Places `panel` at (x, targetY - 1755), closes the gate and starts sliding it up to
+    // targetY.
     void start(stage::Node* panel, float x, float targetY, int speed = kSpeed,
                int deceleration = kDeceleration);
     // One 1/60 s tick; does nothing when not sliding.

@@ -2,10 +2,10 @@
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "service/PlainText.h"
 #include "service/ServiceLog.h"
@@ -17,9 +17,17 @@ namespace {
 // Enough for every notification of one re-posting and some; older ones lose only their action.
 constexpr size_t kMaxLive = 64;
 
-bool serverReadsMarkup(GList* caps) {
+// Servers that render the body as markup whatever capabilities they advertise (dunst says
+// "body" only, yet parses markup unless its configuration says otherwise).
+constexpr const char* kMarkupRegardless[] = {"dunst"};
+
+bool serverReadsMarkup(GList* caps, const char* serverName) {
     for (GList* c = caps; c != nullptr; c = c->next) {
         if (std::strcmp(static_cast<const char*>(c->data), "body-markup") == 0) return true;
+    }
+    if (serverName == nullptr) return false;
+    for (const char* name : kMarkupRegardless) {
+        if (g_ascii_strcasecmp(serverName, name) == 0) return true;
     }
     return false;
 }
@@ -38,6 +46,14 @@ void reapChild(GPid, gint, gpointer) {}
 DesktopNotifier::DesktopNotifier(std::string appCommand, std::string icon)
     : appCommand_(appCommand.empty() ? std::string("kiraru") : std::move(appCommand)),
       icon_(std::move(icon)) {
+    // A picture file is named by path as the icon and by URI as the image (servers read one
+    // or the other); a themed name is only the icon.
+    if (!icon_.empty() && icon_.front() == '/') {
+        if (gchar* uri = g_filename_to_uri(icon_.c_str(), nullptr, nullptr)) {
+            iconUri_ = uri;
+            g_free(uri);
+        }
+    }
     connect();
 }
 
@@ -51,9 +67,11 @@ DesktopNotifier::~DesktopNotifier() {
 }
 
 std::string DesktopNotifier::iconFor(const std::string& assetDir) {
-    const std::string file = assetDir + "/icons/kiraru.png";
-    struct stat st {};
-    if (!assetDir.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+    if (assetDir.empty()) return "kiraru";
+    std::error_code ec;
+    const std::filesystem::path file =
+        std::filesystem::weakly_canonical(std::filesystem::path(assetDir) / "icons/kiraru.png", ec);
+    if (!ec && std::filesystem::is_regular_file(file, ec)) return file.string();
     return "kiraru";
 }
 
@@ -91,9 +109,12 @@ bool DesktopNotifier::show(const Alert& alert) {
         }
         return false;
     }
-    const bool markup = serverReadsMarkup(caps);
+    char* serverName = nullptr;
+    notify_get_server_info(&serverName, nullptr, nullptr, nullptr);
+    const bool markup = serverReadsMarkup(caps, serverName);
     const bool actions = serverHasActions(caps);
     g_list_free_full(caps, g_free);
+    g_free(serverName);
 
     const std::string text = sanitizeUtf8(alert.body);
     const std::string body = markup ? escapeMarkup(text) : text;
@@ -103,6 +124,8 @@ bool DesktopNotifier::show(const Alert& alert) {
                                     alert.missed ? NOTIFY_URGENCY_NORMAL : NOTIFY_URGENCY_CRITICAL);
     notify_notification_set_category(n, alert.missed ? "x-kiraru.missed" : "x-kiraru.alarm");
     notify_notification_set_hint(n, "desktop-entry", g_variant_new_string("kiraru"));
+    if (!iconUri_.empty())
+        notify_notification_set_hint(n, "image-path", g_variant_new_string(iconUri_.c_str()));
     // The alarm brings its own sound (or, when missed, none): the server's would be noise.
     notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
     if (actions) {

@@ -2,7 +2,9 @@
 // Alarm notifications on the freedesktop notification service, through libnotify.
 //
 // Summary: the app's name; body: the message as plain text (escaped when the server reads
-// markup, so that a schedule message shows exactly as typed); the app's icon; urgency critical
+// markup: it advertises "body-markup", or it is one known to parse markup regardless, such as
+// dunst; so that a schedule message shows exactly as typed); the app's icon (as the icon and
+// the "image-path" hint); urgency critical
 // for an alarm, normal for a missed one; a "default" action that starts the app. The server's
 // capabilities are asked at every notification (rings are rare and the server may have been
 // replaced). No server: show() returns false, the problem is logged once, and every later
@@ -34,8 +36,8 @@ class DesktopNotifier final : public Notifier {
 
     bool show(const Alert& alert) override;
 
-    // The icon for an asset tree: its "icons/kiraru.png" when present, else the themed name
-    // "kiraru".
+    // The icon for an asset tree: its "icons/kiraru.png" (absolute) when present, else the
+    // themed name "kiraru".
     static std::string iconFor(const std::string& assetDir);
 
   private:
@@ -48,6 +50,7 @@ class DesktopNotifier final : public Notifier {
 
     std::string appCommand_;
     std::string icon_;
+    std::string iconUri_;  // file: URI of icon_ when it is a file
     bool failing_ = false;
     GDBusConnection* bus_ = nullptr;  // libnotify's session bus, watched for closing
     // Kept alive until closed so that their action can still reach us.

@@ -45,7 +45,7 @@ class Loop {
         signals_.push_back(g_unix_signal_add(SIGTERM, &Loop::onStop, this));
         signals_.push_back(g_unix_signal_add(SIGINT, &Loop::onStop, this));
         signals_.push_back(g_unix_signal_add(SIGHUP, &Loop::onHangup, this));
-        logInfo("watching %s", service_.spoolPath().c_str());
+        logInfo("watching %s (assets %s)", service_.spoolPath().c_str(), options_.assetDir.c_str());
         wake();
         g_main_loop_run(loop_);
         logInfo("stopped");

@@ -63,7 +63,7 @@ TEST(BrowserOpener, AcceptsOnlyHttpAndHttpsWithAHost) {
         {"example.com", false},
         {"https://", false},
         {"http:///etc/passwd", false},
-        {"file:///etc/passwd", false},
+        {"file:///etc/passwd", false},  // no local folder is allowed here
         {"javascript:alert(1)", false},
         {"ftp://example.com/", false},
         {"mailto:someone@example.com", false},
@@ -114,4 +114,74 @@ TEST(BrowserOpener, MissingOpenerIsReported) {
               stage::BrowserOpener::OpenResult::SpawnFailed);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("/nonexistent/kiraru-opener"), std::string::npos);
+}
+
+// The app's own pages: file addresses of regular files inside the allowed folders, checked on
+// their canonical path, and nothing else on the machine.
+TEST(BrowserOpener, OpensOnlyFilesInsideTheAllowedFolders) {
+    RecordingOpener opener;
+    const fs::path assets = opener.dir / "my assets";  // a blank, escaped as %20
+    const fs::path docs = opener.dir / "doc";
+    fs::create_directories(assets / "pages");
+    fs::create_directories(docs);
+    fs::create_directories(opener.dir / "my assets-evil");
+    std::ofstream(assets / "pages/legal.html") << "<p>legal</p>";
+    std::ofstream(docs / "privacy.html") << "<p>privacy</p>";
+    std::ofstream(opener.dir / "secret.txt") << "secret";
+    std::ofstream(opener.dir / "my assets-evil/page.html") << "evil";
+    fs::create_symlink(opener.dir / "secret.txt", assets / "pages/link-out.html");
+    fs::create_symlink(assets / "pages/legal.html", docs / "link-in.html");
+    const fs::path real = fs::canonical(opener.dir);
+    const std::string a = stage::BrowserOpener::fileAddress((real / "my assets").string());
+    const std::string d = stage::BrowserOpener::fileAddress((real / "doc").string());
+    const std::string legal = a + "/pages/legal.html";
+
+    std::vector<std::string> logs;
+    stage::BrowserOpener browser(opener.script.string(),
+                                 [&](const std::string& line) { logs.push_back(line); });
+    browser.allowLocalFolder(assets.string());
+    browser.allowLocalFolder(docs.string());
+    browser.allowLocalFolder((opener.dir / "missing").string());
+
+    struct Case {
+        std::string address;
+        std::string opened;  // the address the opener gets; "" refused
+    } cases[] = {
+        {legal, legal},
+        {d + "/privacy.html", d + "/privacy.html"},
+        {"FILE://localhost" + legal.substr(7), legal},
+        {"file:" + legal.substr(7), legal},
+        {a + "/pages/../pages/./legal.html", legal},
+        {d + "/link-in.html", legal},  // a link between the allowed folders
+        {a + "/pages/link-out.html", ""},
+        {a + "/pages/../../secret.txt", ""},
+        {a + "/../secret.txt", ""},
+        {a + "-evil/page.html", ""},  // a neighbour sharing the folder's name as a prefix
+        {a + "/pages", ""},           // a folder
+        {a + "/pages/missing.html", ""},
+        {a + "/pages/legal.html?x=1", ""},
+        {a + "/pages/legal.html#top", ""},
+        {a + "/pages/legal.html%00.png", ""},
+        {a + "/pages/legal.html%0a", ""},
+        {a + "/pages/legal.htm%", ""},
+        {"file://otherhost" + legal.substr(7), ""},
+        {"file:pages/legal.html", ""},
+        {"file:///etc/passwd", ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> args = browser.argumentsFor(c.address);
+        if (c.opened.empty()) {
+            EXPECT_TRUE(args.empty()) << c.address;
+            EXPECT_EQ(browser.openUrl(c.address), stage::BrowserOpener::OpenResult::Refused)
+                << c.address;
+        } else {
+            EXPECT_EQ(args, (std::vector<std::string>{opener.script.string(), c.opened}))
+                << c.address;
+        }
+    }
+    EXPECT_EQ(logs.size(), 14u);
+    EXPECT_FALSE(fs::exists(opener.record));
+
+    EXPECT_EQ(browser.openUrl(legal), stage::BrowserOpener::OpenResult::Started);
+    EXPECT_EQ(opener.waitForArgs(), (std::vector<std::string>{opener.script.string(), legal}));
 }

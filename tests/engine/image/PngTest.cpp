@@ -44,6 +44,34 @@ TEST(Png, SavesStraightAlphaAndLoadsPremultiplied) {
     EXPECT_EQ(again.pixels, img.pixels);
 }
 
+// The atlas tool's textures are premultiplied already and say so: loaded as they are.
+TEST(Png, FilesMarkedPremultipliedLoadAsTheyAre) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        const std::string path = tmp(marked ? "marked.png" : "unmarked.png").string();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_text text{};
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>("Comment");
+        text.text = const_cast<char*>(kPremultipliedMark);
+        if (marked) png_set_text(png, info, &text, 1);
+        png_write_info(png, info);
+        std::vector<uint8_t> row = {100, 50, 0, 128};
+        png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        const std::vector<uint8_t> want = marked ? row : std::vector<uint8_t>{50, 25, 0, 128};
+        EXPECT_EQ(loadPng(path).pixels, want);
+    }
+}
+
 TEST(Png, GreyPaletteAndSixteenBitFilesBecomeRgba) {
     struct Case {
         const char* name;

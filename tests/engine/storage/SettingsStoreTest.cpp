@@ -8,6 +8,7 @@
 
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/Log.h"
+#include "support/DamagedPage.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -288,6 +289,43 @@ TEST(SettingsStore, CurrentStoreIsClearedWhenItGoes) {
     EXPECT_EQ(SettingsStore::current(), store.get());
     store.reset();
     EXPECT_EQ(SettingsStore::current(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A page goes bad while the store has the file open. Found at the next statement that reads it,
+// it is handled as at opening: the file is kept aside and a new one holds everything the store
+// knew, the write that met the damage included.
+TEST(SettingsStore, DamageFoundAfterOpeningKeepsTheFileAsideAndLosesNothing) {
+    for (const char* page : {"settings", "sqlite_autoindex_settings_1"}) {
+        SCOPED_TRACE(page);
+        TempDir dir;
+        const std::string path = dir.file("settings.db");
+        auto store = SettingsStore::open(path);
+        store->setRefreshInterval(std::chrono::nanoseconds(0));
+        {
+            SettingsStore::Batch batch(*store);
+            for (int i = 0; i < 50; ++i) store->setInt("key_" + std::to_string(i), i);
+        }
+        kiraru::test::damagePage(path, page);
+
+        LogCapture log;
+        EXPECT_EQ(store->getInt("key_7"), 7);
+        EXPECT_TRUE(store->setInt("alarm_hour", 7));
+        EXPECT_TRUE(store->setString("key_3", "changed"));
+        EXPECT_FALSE(store->brokenPath().empty());
+        EXPECT_FALSE(log.warnings.empty());
+        store.reset();
+
+        auto reopened = SettingsStore::open(path);
+        EXPECT_EQ(reopened->openResult(), SettingsStore::OpenResult::Opened);
+        EXPECT_EQ(reopened->size(), 51u);
+        EXPECT_EQ(reopened->getInt("key_49"), 49);
+        EXPECT_EQ(reopened->getInt("alarm_hour"), 7);
+        EXPECT_EQ(reopened->getString("key_3"), "changed");
+    }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(FontResolver, TableNamesResolveToInstalledFonts) {
         const char* fileContains;
     } cases[] = {
         {"fonts/JKG-M_3.ttf", "Mplus1-Medium"},
-        {"fonts/Changa-Medium.ttf", "Mplus2-SemiBold"},
+        {"fonts/Changa-Medium.ttf", "DejaVuSansCondensed-Bold"},
         {"fonts/MMCedar.ttf", "MTLc3m"},
         {"fonts/hiraginoMaru5ProW4.otf", "MTLmr3m"},
     };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/Sprite.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
 
@@ -110,6 +112,59 @@ TEST_F(ScrollViewTest, ClipsDrawingAndTouchesToTheView) {
     up(160, 165);
     EXPECT_EQ(taps, 1);
     EXPECT_NEAR(list->getContentOffset().y, -495, 0.01);
+}
+
+// A long list of labels: only the rows inside the view are drawn, and each row renders its
+// text once, when it first comes into view.
+TEST_F(UiTest, RowsOutsideAScrollViewAreNeitherDrawnNorRendered) {
+    constexpr int kRows = 100;
+    auto view = ScrollView::create({200, 200});
+    view->setPosition(60, 140);
+    view->setContentSize({200, 40.0f * kRows});
+    std::vector<Label*> rows;
+    for (int i = 0; i < kRows; ++i) {
+        auto l = Label::createWithTTF("ぼいす " + std::to_string(i + 1), "fonts/JKG-M_3.ttf", 20);
+        l->enableShadow({0, 0, 0, 255}, {2, -2});
+        l->setPosition(100, 40.0f * kRows - 20 - 40.0f * i);
+        rows.push_back(view->getContainer()->addChild(std::move(l)));
+    }
+    view->setContentOffset({0, 200 - 40.0f * kRows});
+    ScrollView* list = root->addChild(std::move(view));
+
+    // Rows 0-4 fill the view.
+    auto inView = [&](const Label* l) {
+        const Rect box = l->getWorldBoundingBox();
+        return box.maxY() >= 140 && box.minY() <= 340;
+    };
+    auto check = [&](const char* when) {
+        int drawn = 0;
+        for (int i = 0; i < kRows; ++i) {
+            EXPECT_EQ(rows[i]->renderCount(), inView(rows[i]) ? 1 : 0) << when << ", row " << i;
+            drawn += inView(rows[i]) ? 1 : 0;
+        }
+        // One quad per row in view, nothing for the others.
+        EXPECT_EQ(director->getRenderer().lastFrameStats().quads, drawn) << when;
+        EXPECT_LE(drawn, 7) << when;
+    };
+    frames(1);
+    check("at the top");
+    frames(30);
+    check("30 frames later");  // unchanged rows render nothing again
+    std::vector<bool> seenAtTop;
+    for (const Label* l : rows) seenAtTop.push_back(inView(l));
+    EXPECT_TRUE(seenAtTop[0] && seenAtTop[4] && !seenAtTop[6]);
+
+    // Scrolled to rows 50-54: those render once, the first ones keep their one rendering.
+    list->setContentOffset({0, 200 - 40.0f * kRows + 40 * 50});
+    frames(2);
+    for (int i = 0; i < kRows; ++i) {
+        const bool seen = seenAtTop[i] || inView(rows[i]);
+        EXPECT_EQ(rows[i]->renderCount(), seen ? 1 : 0) << "row " << i;
+    }
+    EXPECT_TRUE(inView(rows[52]));
+    const Pixels px = pixels();
+    EXPECT_GT(px.count(60, 140, 260, 340, {255, 255, 255, 255}, 40), 100);  // text shows
+    EXPECT_EQ(px.count(0, 341, 320, 480, {255, 255, 255, 255}, 40), 0);     // clipped
 }
 
 }  // namespace

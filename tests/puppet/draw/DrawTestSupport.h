@@ -124,8 +124,8 @@ class DrawTest : public RuntimeTest {
         models.clear();
         if (!textures.empty()) glDeleteTextures(GLsizei(textures.size()), textures.data());
         textures.clear();
-        // Programs and mask framebuffers are made again by the next test's runtime.
-        DrawParam_OpenGLES2::reloadShader();
+        // Stopping the runtime deletes the programs and mask framebuffers; the next test's
+        // runtime makes them again.
         RuntimeTest::TearDown();
     }
 

@@ -171,6 +171,8 @@ TEST_F(FacadeTest, DrawProfileGivesTheHostItsStateBack) {
     glEnableVertexAttribArray(3);
     glDisableVertexAttribArray(0);
     glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_DST_ALPHA);
+    glViewport(1, 2, SIZE - 3, SIZE - 4);
 
     float matrix[16];
     canvasMatrix(matrix);
@@ -208,6 +210,14 @@ TEST_F(FacadeTest, DrawProfileGivesTheHostItsStateBack) {
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[1], 0.5f);
+    // The meshes' blend factors and the mask pass's viewport do not leak out either.
+    EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE);
+    EXPECT_EQ(integer(GL_BLEND_SRC_ALPHA), GL_ZERO);
+    EXPECT_EQ(integer(GL_BLEND_DST_ALPHA), GL_DST_ALPHA);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], SIZE - 3);
 
     glDeleteBuffers(1, &buffer);
     glDisableVertexAttribArray(3);
@@ -215,6 +225,8 @@ TEST_F(FacadeTest, DrawProfileGivesTheHostItsStateBack) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glViewport(0, 0, SIZE, SIZE);
     glActiveTexture(GL_TEXTURE0);
 }
 

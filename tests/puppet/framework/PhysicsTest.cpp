@@ -57,9 +57,12 @@ TEST_P(PhysicsKindTest, UnknownKindsAreLoggedAndReadAsTheFirstKind) {
         c.srcType + R"(", "scale": 1, "weight": 1}], "targets": [{"id": "T", "ptype": ")" +
         c.targetType + R"(", "scale": 1, "weight": 1}]}]})";
     int errors = UtDebug::getErrorCount();
-    ::testing::internal::CaptureStdout();
+    // The report goes to the log's sink, banner and message alike.
+    std::string out;
+    const UtDebug::SinkBinding previous = UtDebug::setSink(
+        [](const char* line, void* sink) { *static_cast<std::string*>(sink) += line; }, &out);
     auto physics = parse(text);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    UtDebug::setSink(previous.sink, previous.context);
     ASSERT_TRUE(physics);
     EXPECT_EQ(physics->getPendulumCount(), 1);  // loading goes on
     if (c.error) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/DesktopHost.h"
+#include "support/DamagedPage.h"
 #include "tools/kiraru-alarmd/AlarmdFixture.h"
 
 using namespace alarmdtest;
@@ -39,6 +41,85 @@ TEST_F(AlarmdTest, RingsEachNotificationOnceAtItsTimeWithItsTextAndVoice) {
 
     service.signal(SIGTERM);
     EXPECT_EQ(service.wait(10), 0) << "stops cleanly on SIGTERM";
+}
+
+// The service outlives whoever started it: a relative folder is refused, and its defaults are
+// absolute.
+TEST_F(AlarmdTest, RefusesRelativeFoldersAndMakesItsDefaultsAbsolute) {
+    const std::map<std::string, std::string> none = {
+        {"KIRARU_DATA_DIR", ""},
+        {"KIRARU_ASSETS", ""},
+        {"XDG_DATA_HOME", ""},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/none"},
+        {"SDL_AUDIODRIVER", "dummy"}};
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* named;
+    } refused[] = {
+        {{"--data-dir", "data"}, {}, "--data-dir"},
+        {{"--data-dir", data, "--assets", "./assets"}, {}, "--assets"},
+        {{}, {{"KIRARU_DATA_DIR", "data"}}, "KIRARU_DATA_DIR"},
+        {{"--data-dir", data}, {{"KIRARU_ASSETS", "assets"}}, "KIRARU_ASSETS"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.named);
+        std::map<std::string, std::string> env = none;
+        for (const auto& [k, v] : c.env) env[k] = v;
+        std::vector<std::string> argv = {ALARMD_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::filesystem::remove(log);
+        Process p;
+        ASSERT_TRUE(p.start(argv, env, log, log));
+        EXPECT_EQ(p.wait(10), 2);
+        EXPECT_NE(e2e::readFile(log).find(std::string(c.named) + " must be an absolute path"),
+                  std::string::npos)
+            << e2e::readFile(log);
+    }
+
+    std::filesystem::remove(log);
+    std::map<std::string, std::string> env = none;
+    env["HOME"] = dir / "home/../home";
+    auto p = std::make_unique<Process>();
+    ASSERT_TRUE(p->start({ALARMD_BIN}, env, log, log));
+    daemons.push_back(std::move(p));
+    ASSERT_TRUE(waitLog("watching", 10)) << e2e::readFile(log);
+    const std::string home = std::filesystem::weakly_canonical(dir.path / "home").string();
+    EXPECT_EQ(logCount("watching " + home + "/.local/share/kiraru/notifications.db (assets " +
+                       std::filesystem::weakly_canonical(KIRARU_DEFAULT_ASSETS).string() + ")"),
+              1u)
+        << e2e::readFile(log);
+}
+
+// The service starts on a spool with a bad page (the table, or the index it finds due rows by):
+// said once, not at every look; the app's next re-posting moves the file aside and the service
+// rings from the new one.
+TEST_F(AlarmdTest, ADamagedSpoolIsReportedOnceAndRingsAgainOnceTheAppRebuildsIt) {
+    startBus();
+    size_t reports = 0;
+    for (const char* page : {"notifications", "notifications_fire_at"}) {
+        SCOPED_TRACE(page);
+        repost({{1, now() + 600, "later", "voice/wake.wav"}});
+        kiraru::test::damagePage(dir / "data/notifications.db", page);
+        Process& service = startService({"--check-interval", "1"});
+        ASSERT_TRUE(waitLog("is damaged", 5, ++reports)) << e2e::readFile(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // two more looks
+        EXPECT_EQ(logCount("is damaged"), reports);
+
+        stage::Clock clock;
+        host::DesktopHost app(data, clock);
+        app.beginReposting();
+        app.cancelLocalNotification();
+        app.showLocalNotification(std::string("rebuilt ") + page, 1, 1, "voice/wake.wav");
+        app.commitReposting();
+        ASSERT_EQ(app.repostingError(), "");
+        const std::vector<Shown> shown = waitShown(reports, 6);
+        ASSERT_EQ(shown.size(), reports);
+        EXPECT_EQ(shown.back().body, std::string("rebuilt ") + page);
+        service.signal(SIGTERM);
+        EXPECT_EQ(service.wait(10), 0);
+    }
+    EXPECT_EQ(logCount("usable again"), 2u);
 }
 
 TEST_F(AlarmdTest, AMessageWithMarkupArrivesAsTheTextItWas) {

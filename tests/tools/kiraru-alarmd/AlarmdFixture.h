@@ -61,10 +61,34 @@ class AlarmdTest : public ::testing::Test {
 
     // A private session bus (dbus-run-session) with the recording notification server.
     void startBus(const std::vector<std::string>& serverArgs = {}) {
-        const std::string ready = dir / "ready";
         std::vector<std::string> argv = {"dbus-run-session", "--",    "/usr/bin/python3",
-                                         RECORDER_SCRIPT,    records, ready};
+                                         RECORDER_SCRIPT,    records, dir / "ready"};
         argv.insert(argv.end(), serverArgs.begin(), serverArgs.end());
+        startSession(argv);
+    }
+    // A private session bus with Debian's dunst on an Xvfb display (its log: dir/dunst.log),
+    // with Debian's configuration or none (dunst's built-in defaults).
+    void startDunst(bool debianConfig) {
+        std::vector<std::string> argv = {"dbus-run-session", "--",          "/usr/bin/python3",
+                                         DUNST_SCRIPT,       dir / "ready", dir.str()};
+        if (!debianConfig) argv.push_back("--no-config");
+        startSession(argv);
+    }
+    // What `dunstctl ARGS` prints on this test's bus.
+    std::string dunstctl(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"dunstctl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out = dir / "dunstctl.out";
+        std::filesystem::remove(out);
+        Process p;
+        if (!p.start(argv, {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, out, dir / "dunstctl.err"))
+            return {};
+        p.wait(10);
+        return e2e::readFile(out);
+    }
+
+    void startSession(const std::vector<std::string>& argv) {
+        const std::string ready = dir / "ready";
         ASSERT_TRUE(bus.start(argv, {}, dir / "bus.out", dir / "bus.err"));
         ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(ready); }, 15))
             << e2e::readFile(dir / "bus.err");

@@ -130,6 +130,8 @@ TEST_F(AlarmdTest, TheAppsStartUpStartsTheServiceOnceAndUninstallStopsIt) {
     const pid_t pid = static_cast<pid_t>(std::atoi(r.out.c_str() + r.out.find("\"pid\":") + 6));
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::getsid(pid), pid) << "detached from the starting app";
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), "/")
+        << "holds no folder busy";
     // A second app start leaves it alone.
     EXPECT_EQ(ctl({"service", "start"}).out, "{\"start\":\"already_running\"}\n");
 

@@ -1,6 +1,7 @@
 // kiraru-ctl's care, tick, reschedule, notifications, alarm and schedule commands, run as a
 // separate process against a real data folder and a small asset tree of their own.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -12,9 +13,12 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/storage/SettingsStore.h"
 #include "engine/system/Clock.h"
+#include "support/DamagedPage.h"
 
 namespace {
 
@@ -82,6 +86,8 @@ class Ctl {
         EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
         return r;
     }
+
+    std::string dataFile(const std::string& name) const { return (root_ / "data" / name).string(); }
 
   private:
     static inline int counter_ = 0;
@@ -187,6 +193,121 @@ TEST(KiraruCtlCare, RescheduleListsWhatTheRecordsPost) {
         Result list = ctl.ok(later, {"schedule", "list"});
         EXPECT_EQ(numbersOf(list.out, "time"), std::vector<std::int64_t>(10, 0));
     }
+}
+
+// A page of the spool or of the saved settings goes bad while the file header stays sound. No
+// command aborts; the next saved schedule is posted on a new spool beside the earlier ones.
+TEST(KiraruCtlCare, DamagedPagesNeverAbortACommandAndLoseNoNewAlarm) {
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    // Listing reads the table in id order; the index is read by the service and the re-posting.
+    for (const auto& [page, listingFails] :
+         {std::pair{"notifications", true}, std::pair{"notifications_fire_at", false}}) {
+        SCOPED_TRACE(page);
+        Ctl ctl("UTC");
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 08:00", "--message", "one"});
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+
+        Result read = ctl.run(now, {"notifications"});
+        if (listingFails) {
+            EXPECT_EQ(read.code, 1) << read.err;
+            EXPECT_EQ(read.out, "");
+            EXPECT_NE(read.err.find("malformed"), std::string::npos) << read.err;
+        } else {
+            EXPECT_EQ(read.code, 0) << read.err;
+        }
+
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+        ctl.ok(now, {"schedule", "add", "2027-01-01 09:00", "--message", "two"});
+        Result listed = ctl.ok(now, {"notifications"});
+        EXPECT_NE(listed.out.find("\"message\":\"one\""), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("\"message\":\"two\""), std::string::npos) << listed.out;
+        kiraru::test::damagePage(ctl.dataFile("notifications.db"), page);
+        EXPECT_EQ(ctl.ok(now, {"reschedule"}).out, listed.out);
+    }
+    for (const char* page : {"settings", "sqlite_autoindex_settings_1"}) {
+        SCOPED_TRACE(page);
+        Ctl ctl("UTC");
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 08:00", "--message", "one"});
+        kiraru::test::damagePage(ctl.dataFile("settings.db"), page);
+        // Started from defaults (the damaged file kept aside); the spool follows the records.
+        Result list = ctl.ok(now, {"schedule", "list"});
+        EXPECT_NE(list.err.find("damaged"), std::string::npos) << list.err;
+        ctl.ok(now, {"import-voices"});
+        ctl.ok(now, {"schedule", "add", "2027-01-01 09:00", "--message", "two"});
+        EXPECT_NE(ctl.ok(now, {"notifications"}).out.find("\"message\":\"two\""),
+                  std::string::npos);
+    }
+}
+
+// A re-posting that cannot be saved (another process holds the spool's write lock past the
+// wait) fails the command with a message; the record itself is saved.
+TEST(KiraruCtlCare, ARepostingThatIsNotSavedFailsTheCommand) {
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    Ctl ctl("UTC");
+    ctl.ok(now, {"import-voices"});
+    ctl.ok(now, {"alarm", "set", "06:00", "--days", "daily"});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ctl.dataFile("notifications.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Result set = ctl.run(now, {"alarm", "set", "07:00", "--days", "daily"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(set.code, 1);
+    EXPECT_EQ(set.out, "");
+    EXPECT_NE(set.err.find("not re-posted"), std::string::npos) << set.err;
+    EXPECT_NE(ctl.ok(now, {"alarm", "show"}).out.find("\"hour\":7"), std::string::npos);
+    const auto fires = numbersOf(ctl.ok(now, {"notifications"}).out, "fire_at");
+    ASSERT_FALSE(fires.empty());
+    EXPECT_EQ(fires.front(), stage::Clock::fromLocal(2026, 12, 2, 6, 0, 0))
+        << "the previous set stays";
+}
+
+// The app holds the saved settings open while kiraru-ctl, another process, changes them: the
+// app's store follows (within a frame, at once at a batch) and never writes back what it saw
+// before; a file another process replaced gets what the app knew.
+TEST(KiraruCtlCare, AStoreHeldOpenFollowsKiraruCtlWrites) {
+    using stage::SettingsStore;
+    const auto nextFrame = [] {
+        std::this_thread::sleep_for(SettingsStore::kRefreshInterval + std::chrono::milliseconds(5));
+    };
+    const std::int64_t now = stage::Clock::fromLocal(2026, 12, 1, 8, 0, 0);
+    Ctl ctl("UTC");
+    ctl.ok(now, {"import-voices"});
+    ctl.ok(now, {"alarm", "set", "06:00", "--days", "mon"});
+    auto app = SettingsStore::open(ctl.dataFile("settings.db"));
+    EXPECT_EQ(app->getInt("alarm_hour"), 6);
+    ASSERT_TRUE(app->getBool("alarm_on"));
+
+    ctl.ok(now, {"alarm", "set", "07:30", "--days", "tue"});
+    nextFrame();
+    EXPECT_EQ(app->getInt("alarm_hour"), 7);
+    EXPECT_EQ(app->getInt("alarm_min"), 30);
+    EXPECT_FALSE(app->getBool("alarm_is_week1"));
+    EXPECT_TRUE(app->getBool("alarm_is_week2"));
+
+    // Switched off from the command line; the app, which saw it on, switches it on again.
+    ctl.ok(now, {"alarm", "off"});
+    nextFrame();
+    EXPECT_FALSE(app->getBool("alarm_on"));
+    EXPECT_TRUE(app->setBool("alarm_on", true));
+    EXPECT_NE(ctl.ok(now, {"alarm", "show"}).out.find("\"on\":true"), std::string::npos);
+
+    ctl.ok(now, {"set", "lv_001", "10", "--type", "int"});
+    {
+        SettingsStore::Batch batch(*app);
+        EXPECT_EQ(app->getInt("lv_001"), 10) << "a batch starts from the newest values";
+    }
+
+    // kiraru-ctl finds the file damaged, keeps it aside and starts a new one with its change.
+    kiraru::test::damagePage(ctl.dataFile("settings.db"), "settings");
+    ctl.ok(now, {"set", "lv_002", "5", "--type", "int"});
+    nextFrame();
+    EXPECT_EQ(app->getInt("lv_002"), 5);
+    EXPECT_EQ(app->getInt("alarm_hour"), 7);
+    EXPECT_EQ(ctl.ok(now, {"get", "alarm_hour", "--type", "int"}).out, "7\n");
+    EXPECT_EQ(ctl.ok(now, {"get", "lv_001", "--type", "int"}).out, "10\n");
 }
 
 TEST(KiraruCtlCare, TickRepostsEveryThirtyOneSeconds) {

@@ -85,6 +85,37 @@ TEST_F(KiraruCtl, HelpListsCommandsAndOptions) {
     EXPECT_FALSE(fs::exists(data_));  // help opens nothing
 }
 
+// Every command, and every sub-command its usage names (alarm set, service status, ...),
+// prints the command's usage on --help, exits 0 and touches nothing.
+TEST_F(KiraruCtl, EveryCommandAndSubCommandAnswersHelp) {
+    const Result list = ctl({"--help"}, false);
+    std::istringstream lines(list.out.substr(list.out.find("commands:")));
+    int commands = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line.rfind("      ", 0) == 0) continue;
+        std::istringstream words(line);
+        std::string name, usage;
+        words >> name;
+        std::getline(words, usage);
+        std::vector<std::vector<std::string>> asks = {{name, "--help"}};
+        // The first word of each alternative, when it is a sub-command's name.
+        static const std::regex sub(R"((?:^ *|\| )([a-z][a-z-]+))");
+        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), sub);
+             it != std::sregex_iterator(); ++it) {
+            asks.push_back({name, (*it)[1], "--help"});
+        }
+        for (const auto& args : asks) {
+            SCOPED_TRACE(args[0] + " " + args[1]);
+            Result r = ctl(args);
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.out.rfind("usage: kiraru-ctl " + name + " ", 0), 0u) << r.out;
+        }
+        ++commands;
+    }
+    EXPECT_GE(commands, 13);
+    EXPECT_FALSE(fs::exists(data_));
+}
+
 TEST_F(KiraruCtl, UsageErrorsExitTwoWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,95 @@ TEST(PuppetTool, JsonAnswersEveryFileOfThePublicSuite) {
         ASSERT_FALSE(ref.HasParseError());
         ASSERT_EQ(r.status, 0);
         EXPECT_TRUE(sameValues(out["value"], ref)) << r.out;
+    }
+}
+
+// Every subcommand answers --help (even where a file is expected) with its own usage.
+TEST(PuppetTool, EverySubcommandPrintsItsUsageOnHelp) {
+    Result list = runTool({"--help"});
+    std::vector<std::string> names;
+    std::istringstream lines(list.out.substr(list.out.find("commands:")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && line.rfind("      ", 0) != 0)
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_EQ(names.size(), 8u) << list.out;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{name, "--help"}, {name, "some-file", "--help"}}) {
+            Result r = runTool(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out.rfind("usage: puppet " + name + " ", 0), 0u) << r.out;
+        }
+    }
+}
+
+// Models and files the runtime complains about: its messages go to standard error, and
+// standard output holds JSON lines only, for every subcommand.
+TEST(PuppetTool, RuntimeMessagesNeverReachStandardOutput) {
+    // A mesh under a deformer whose parent does not exist ("missing parent" at each update).
+    const std::string text = R"({"canvas": [64, 64],
+        "params": [{"id": "ANGLE", "min": -30, "max": 30, "default": 0}],
+        "parts": [{"id": "BODY",
+          "deformers": [{"id": "LOST", "type": "rotation", "parent": "NOWHERE", "pivots": [],
+                         "frames": [{"origin": [0, 0]}]}],
+          "meshes": [{"id": "QUAD", "parent": "LOST", "pivots": [], "indices": [0, 1, 2],
+                      "uvs": [0, 0, 1, 0, 0, 1], "shapes": [[0, 0, 64, 0, 0, 64]]}]}]})";
+    const std::string textForm = writeTemp("lost.json", text);
+    const std::string model = writeTemp("lost.moc", "");
+    ASSERT_EQ(runTool({"build", textForm, "-o", model}).status, 0);
+    std::string truncated;
+    {
+        std::ifstream in(model, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        truncated = writeTemp("truncated.moc", bytes.substr(0, bytes.size() / 2));
+    }
+    // Physics sources and targets of unknown kinds.
+    writeTemp("odd.physics.json", R"({"physics_hair": [{
+        "setup": {"length": 0.2, "regist": 0.5, "mass": 0.2},
+        "src": [{"id": "ANGLE", "ptype": "z", "scale": 0.02, "weight": 1}],
+        "targets": [{"id": "ANGLE", "ptype": "zz", "scale": 0.04, "weight": 1}]}]})");
+    writeTemp("white.png", "");
+    const std::string settings = writeTemp("odd.model.json", R"({"name": "odd",
+        "model": "lost.moc", "physics": "odd.physics.json", "pose": "missing.pose.json"})");
+    const std::string motion =
+        writeTemp("odd.mtn", "# a motion\n$fps=30\nANGLE=1,x,3\nVISIBLE:BODY=\nLAYOUT:WHAT=1\n");
+    const std::string outDir = fs::path(model).parent_path() / "frames";
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* complaint;  // a line the runtime must have written to standard error
+    } cases[] = {
+        {{"json", writeTemp("bad.json", "{\"a\": [1, 2")}, nullptr},
+        {{"info", truncated}, "puppet:"},
+        {{"dump", truncated}, "puppet:"},
+        {{"build", writeTemp("bad-form.json", "{\"canvas\": 3}"), "-o", model + ".x"}, nullptr},
+        {{"points", model}, "puppet:"},
+        {{"motion", motion, "--at", "100"}, nullptr},
+        {{"render", model, "--out", writeTemp("out.png", ""), "--size", "16x16"}, "puppet:"},
+        {{"play", settings, "--seconds", "0.1", "--print", "ANGLE"},
+         "Invalid parameter:PhysicsHair.Src"},
+        {{"play", settings, "--seconds", "0.1", "--out", outDir, "--size", "16x16"},
+         "Invalid parameter:PhysicsHair.Target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Result r = runTool(c.args);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.err;
+        EXPECT_FALSE(r.out.empty());
+        // One document (points, dump: over several lines) or one per line (play).
+        rapidjson::Document whole;
+        if (!parseStrict(r.out, whole)) {
+            std::istringstream lines(r.out);
+            for (std::string line; std::getline(lines, line);) {
+                rapidjson::Document doc;
+                EXPECT_TRUE(parseStrict(line, doc)) << "not JSON: " << line;
+            }
+        }
+        if (c.complaint) {
+            EXPECT_NE(r.err.find(c.complaint), std::string::npos) << r.err;
+        }
     }
 }
 

@@ -72,6 +72,14 @@ void ClippingManagerOpenGL::releaseStored_notForClientCall() {
     storedReady = false;
 }
 
+void ClippingManagerOpenGL::abandonStored_notForClientCall() {
+    if (storedReady) {
+        for (RenderTextureRes* r : *maskTextures) r->frameBuffer = 0;
+    }
+    colorBuffer = 0;
+    releaseStored_notForClientCall();
+}
+
 const float* ClippingManagerOpenGL::getChannelFlagAsColor(int channel) {
     return CHANNEL_COLORS[channel & 3];
 }

@@ -54,6 +54,9 @@ class ClippingManagerOpenGL : public RtObject {
     // Releases the shared objects (scratch matrices, the mask framebuffers and texture); they
     // are made again with the next manager.
     static void releaseStored_notForClientCall();
+    // After a context loss: forgets the mask framebuffers and texture without deleting them
+    // (their names died with the old context), then releases the shared objects.
+    static void abandonStored_notForClientCall();
 
   private:
     static void initStored();

@@ -122,8 +122,10 @@ void DrawParam_OpenGLES2::setExtShaderMode(bool extMode, bool extPAMode) {
 }
 
 void DrawParam_OpenGLES2::reloadShader() {
-    PuppetShaderOpenGLES2::disposeInstance();
-    ClippingManagerOpenGL::releaseStored_notForClientCall();
+    // The names of the lost context are forgotten, never deleted: in the new context the same
+    // numbers may already name the host's rebuilt textures.
+    PuppetShaderOpenGLES2::abandonInstance();
+    ClippingManagerOpenGL::abandonStored_notForClientCall();
 }
 
 }  // namespace puppet

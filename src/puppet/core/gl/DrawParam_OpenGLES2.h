@@ -35,8 +35,8 @@ class DrawParam_OpenGLES2 : public DrawParam {
     // Selects the shader family (framebuffer fetch or standard); the programs are built again
     // on the next draw.
     static void setExtShaderMode(bool extMode, bool extPAMode);
-    // After the GL context was recreated: forget the programs and the mask framebuffers; both
-    // are made again on next use.
+    // After the GL context was recreated: forget the programs and the mask framebuffers (without
+    // deleting them: their names died with the old context); both are made again on next use.
     static void reloadShader();
 
     // What the meshes drawn since setupDraw left set, so the next one changes only what differs.

@@ -18,6 +18,16 @@ bool DrawProfileGL::lastCullFace = false;
 bool DrawProfileGL::lastBlend = false;
 int DrawProfileGL::lastFrontFace = GL_CCW;
 bool DrawProfileGL::lastColorMask[4] = {true, true, true, true};
+int DrawProfileGL::lastBlendSrcRgb = GL_ONE;
+int DrawProfileGL::lastBlendDstRgb = GL_ZERO;
+int DrawProfileGL::lastBlendSrcAlpha = GL_ONE;
+int DrawProfileGL::lastBlendDstAlpha = GL_ZERO;
+int DrawProfileGL::lastBlendEquationRgb = GL_FUNC_ADD;
+int DrawProfileGL::lastBlendEquationAlpha = GL_FUNC_ADD;
+int DrawProfileGL::lastFramebuffer = 0;
+int DrawProfileGL::lastViewport[4] = {0, 0, 0, 0};
+int DrawProfileGL::lastScissorBox[4] = {0, 0, 0, 0};
+float DrawProfileGL::lastClearColor[4] = {0, 0, 0, 0};
 
 namespace {
 
@@ -52,6 +62,16 @@ void DrawProfileGL::preDraw() {
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     for (int i = 0; i < 4; ++i) lastColorMask[i] = mask[i];
+    glGetIntegerv(GL_BLEND_SRC_RGB, &lastBlendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &lastBlendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &lastBlendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &lastBlendDstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &lastBlendEquationRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &lastBlendEquationAlpha);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &lastFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, lastViewport);
+    glGetIntegerv(GL_SCISSOR_BOX, lastScissorBox);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, lastClearColor);
 }
 
 void DrawProfileGL::postDraw() {
@@ -77,6 +97,13 @@ void DrawProfileGL::postDraw() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, GLuint(lastTexture0Binding2D));
     glActiveTexture(GLenum(lastActiveTexture));
+    glBlendFuncSeparate(GLenum(lastBlendSrcRgb), GLenum(lastBlendDstRgb), GLenum(lastBlendSrcAlpha),
+                        GLenum(lastBlendDstAlpha));
+    glBlendEquationSeparate(GLenum(lastBlendEquationRgb), GLenum(lastBlendEquationAlpha));
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(lastFramebuffer));
+    glViewport(lastViewport[0], lastViewport[1], lastViewport[2], lastViewport[3]);
+    glScissor(lastScissorBox[0], lastScissorBox[1], lastScissorBox[2], lastScissorBox[3]);
+    glClearColor(lastClearColor[0], lastClearColor[1], lastClearColor[2], lastClearColor[3]);
 }
 
 }  // namespace puppet

@@ -3,8 +3,10 @@
 namespace puppet {
 
 // Saves the host's OpenGL state that model drawing changes and puts it back afterwards; the
-// host brackets each model draw with preDraw and postDraw. Blend factors, viewport and
-// framebuffer are not saved (the mask pass restores its own viewport and framebuffer).
+// host brackets each model draw with preDraw and postDraw. Besides what the meshes change
+// (program, buffers, textures, attribute arrays, enables, winding, colour mask, blend factors
+// and equations) it keeps what the mask pass touches (framebuffer, viewport, clear colour) and
+// the scissor box, so a host that relies on any of them finds it as it left it.
 class DrawProfileGL {
   public:
     static void preDraw();
@@ -25,6 +27,16 @@ class DrawProfileGL {
     static bool lastBlend;
     static int lastFrontFace;
     static bool lastColorMask[4];
+    static int lastBlendSrcRgb;
+    static int lastBlendDstRgb;
+    static int lastBlendSrcAlpha;
+    static int lastBlendDstAlpha;
+    static int lastBlendEquationRgb;
+    static int lastBlendEquationAlpha;
+    static int lastFramebuffer;
+    static int lastViewport[4];
+    static int lastScissorBox[4];
+    static float lastClearColor[4];
 };
 
 }  // namespace puppet

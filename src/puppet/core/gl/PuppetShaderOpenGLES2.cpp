@@ -189,6 +189,11 @@ void PuppetShaderOpenGLES2::disposeInstance() {
     instance = nullptr;
 }
 
+void PuppetShaderOpenGLES2::abandonInstance() {
+    if (instance) instance->initialized = false;  // nothing left for the destructor to delete
+    disposeInstance();
+}
+
 PuppetShaderOpenGLES2::~PuppetShaderOpenGLES2() {
     deleteShaders();
 }

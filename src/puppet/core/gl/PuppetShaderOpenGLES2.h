@@ -33,6 +33,9 @@ class PuppetShaderOpenGLES2 : public RtObject {
     static PuppetShaderOpenGLES2* getInstance();
     // Deletes the programs (when a context is current) and the singleton.
     static void disposeInstance();
+    // After a context loss: discards the singleton without deleting its programs. Their names
+    // died with the old context and may already name other objects in the new one.
+    static void abandonInstance();
 
     // Binds program, textures, attributes, uniforms and blend function for one mesh. A mask is
     // being drawn when the draw parameters hold a mask clip context.

@@ -9,9 +9,11 @@ int UtDebug::errorCount = 0;
 UtDebug::Sink UtDebug::sink = nullptr;
 void* UtDebug::sinkContext = nullptr;
 
-void UtDebug::setSink(Sink s, void* context) {
+UtDebug::SinkBinding UtDebug::setSink(Sink s, void* context) {
+    SinkBinding previous{sink, sinkContext};
     sink = s;
     sinkContext = context;
+    return previous;
 }
 
 void UtDebug::emit(const char* text) {
@@ -62,26 +64,28 @@ void UtDebug::errorBanner() {
     emit(head);
 }
 
-void UtDebug::error(const char* format, ...) {
+// The message between the banner and the closing rule, through the sink like every line.
+void UtDebug::report(const char* where, const char* format, va_list args) {
     errorBanner();
+    vlog(true, format, args);
+    if (where) emit(where);
+    emit("****************************************************************\n");
+}
+
+void UtDebug::error(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    report(nullptr, format, args);
     va_end(args);
-    std::printf("\n");
-    emit("****************************************************************\n");
-    std::fflush(stdout);
 }
 
 void UtDebug::assertF(const char* file, int line, const char* format, ...) {
-    errorBanner();
+    char where[256];
+    std::snprintf(where, sizeof(where), "\t  @ %s : %d\n", file, line);
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    report(where, format, args);
     va_end(args);
-    std::printf("\n\t  @ %s : %d\n", file, line);
-    emit("****************************************************************\n");
-    std::fflush(stdout);
 }
 
 void UtDebug::dumpByte(const void* data, int length) {

@@ -4,8 +4,9 @@
 
 namespace puppet {
 
-// The runtime's log: lines go to standard error tagged "puppet" (the platform log on a phone).
-// Tests may install a sink that records the lines instead.
+// The runtime's log. Every line, error reports included, goes to one sink that the embedding
+// program chooses; without one, to the platform log (on the desktop, standard error tagged
+// "puppet"). The runtime never writes to standard output, which tools keep for their results.
 class UtDebug {
   public:
     using Sink = void (*)(const char* line, void* context);
@@ -20,13 +21,19 @@ class UtDebug {
     static void debugBreak() {}
 
     static int getErrorCount() { return errorCount; }
-    // Null restores standard error.
-    static void setSink(Sink sink, void* context);
+    struct SinkBinding {
+        Sink sink;
+        void* context;
+    };
+    // Null restores the platform log. Returns the sink it replaces, so that a caller can
+    // put it back.
+    static SinkBinding setSink(Sink sink, void* context);
 
   private:
     static void emit(const char* text);
     static void errorBanner();
     static void vlog(bool newline, const char* format, va_list args);
+    static void report(const char* where, const char* format, va_list args);
 
     static int errorCount;
     static Sink sink;
