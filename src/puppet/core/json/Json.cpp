@@ -227,22 +227,26 @@ Value* Json::parseNumber(const char*& p) {
     const char* q = p;
     if (*q == '-') ++q;
     uint64_t mantissa = 0;
-    int significant = 0;  // digits from the first non-zero one
     const char* intStart = q;
-    for (; q < end && isDigit(*q); ++q) {
-        mantissa = mantissa * 10 + uint64_t(*q - '0');
-        significant += significant || *q != '0';
-    }
+    for (; q < end && isDigit(*q); ++q) mantissa = mantissa * 10 + uint64_t(*q - '0');
     const char* intEnd = q;
     const char* fracStart = q;
     const char* fracEnd = q;
     if (q < end && *q == '.') {
         fracStart = ++q;
-        for (; q < end && isDigit(*q); ++q) {
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-            significant += significant || *q != '0';
-        }
+        for (; q < end && isDigit(*q); ++q) mantissa = mantissa * 10 + uint64_t(*q - '0');
         fracEnd = q;
+    }
+    // Digits from the first non-zero one, counted from the positions once the digits are read.
+    int significant = 0;
+    const char* lead = intStart;
+    while (lead < intEnd && *lead == '0') ++lead;
+    if (lead < intEnd) {
+        significant = static_cast<int>((intEnd - lead) + (fracEnd - fracStart));
+    } else {
+        lead = fracStart;
+        while (lead < fracEnd && *lead == '0') ++lead;
+        significant = static_cast<int>(fracEnd - lead);
     }
     if (intEnd == intStart && fracEnd == fracStart) return parseNumberText(p);
     if (intEnd - intStart == 1 && *intStart == '0' && fracStart == intEnd && q < end &&
