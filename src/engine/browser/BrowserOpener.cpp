@@ -99,12 +99,16 @@ std::optional<std::string> BrowserOpener::allowedLocalFile(std::string_view addr
 }
 
 std::string BrowserOpener::fileAddress(const std::string& absolutePath) {
+    return "file://" + percentEncode(absolutePath, "/");
+}
+
+std::string BrowserOpener::percentEncode(std::string_view text, std::string_view alsoPlain) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : absolutePath) {
+    std::string out;
+    for (unsigned char c : text) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
+                           alsoPlain.find(static_cast<char>(c)) != std::string_view::npos;
         if (plain) {
             out += static_cast<char>(c);
         } else {

@@ -48,6 +48,8 @@ class BrowserOpener {
 
     // "file://" + the path, percent-escaping every byte but unreserved ones and '/'.
     static std::string fileAddress(const std::string& absolutePath);
+    // Every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) and those in `alsoPlain` as %XX.
+    static std::string percentEncode(std::string_view text, std::string_view alsoPlain = {});
 
     // The argument vector openUrl passes to posix_spawn for an accepted address (a file address
     // as its canonical form); empty for a refused one.

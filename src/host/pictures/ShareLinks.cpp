@@ -1,22 +1,11 @@
 #include "host/pictures/ShareLinks.h"
 
+#include "engine/browser/BrowserOpener.h"
+
 namespace host {
 
 std::string percentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return stage::BrowserOpener::percentEncode(text);
 }
 
 std::string shareAddress(ShareService service, std::string_view text) {
