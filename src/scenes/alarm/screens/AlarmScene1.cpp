@@ -17,6 +17,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
 #include "scenes/alarm/AlarmRecords.h"
+#include "scenes/alarm/screens/AlarmPalette.h"
 #include "scenes/alarm/screens/ClockDigits.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
@@ -31,15 +32,12 @@ using kiraru::scenes::ScreenId;
 using kiraru::scenes::Shadow;
 using kiraru::scenes::showScreen;
 
+using namespace alarm_screens;  // the palette shared by both screens
+
 namespace {
 
 constexpr stage::Color4B kKhaki{148, 119, 40, 255};
-constexpr stage::Color4B kOrange{243, 152, 0, 255};
-constexpr stage::Color4B kRed{233, 83, 33, 255};
-constexpr stage::Color4B kTitleOutline{205, 177, 37, 255};
-constexpr stage::Color3B kGray{166, 166, 166};
 constexpr stage::Color3B kOrangeTint{243, 152, 0};
-constexpr const char* kClockFont = "fonts/Changa-Medium.ttf";
 constexpr const char* kWeekNames[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 constexpr const char* kWeekKanji[7] = {"日", "月", "火", "水", "木", "金", "土"};
 constexpr float kLabelLineOffset = 12;  // times s, above a row's centre

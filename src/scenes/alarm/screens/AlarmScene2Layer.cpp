@@ -15,6 +15,7 @@
 #include "engine/ui/ScrollView.h"
 #include "scenes/alarm/AlarmRecords.h"
 #include "scenes/alarm/AlarmScene2.h"
+#include "scenes/alarm/screens/AlarmPalette.h"
 #include "scenes/alarm/screens/ClockDigits.h"
 #include "scenes/common/LabelStyle.h"
 #include "scenes/common/Navigation.h"
@@ -28,17 +29,14 @@ using kiraru::scenes::makeLabel;
 using kiraru::scenes::ScreenId;
 using kiraru::scenes::Shadow;
 
+using namespace alarm_screens;  // the palette shared by both screens
+
 namespace {
 
-constexpr stage::Color4B kOrange{243, 152, 0, 255};
-constexpr stage::Color4B kRed{233, 83, 33, 255};
 constexpr stage::Color4B kBrownDigit{183, 80, 38, 255};
 constexpr stage::Color4B kBlack{0, 0, 0, 255};
-constexpr stage::Color4B kTitleOutline{205, 177, 37, 255};
-constexpr stage::Color3B kGray{166, 166, 166};
 constexpr stage::Color3B kTintWhite{255, 255, 255};
 constexpr stage::Color3B kSaveTint{127, 255, 0};
-constexpr const char* kClockFont = "fonts/Changa-Medium.ttf";
 constexpr const char* kListFont = "fonts/hiraginoMaru5ProW4.otf";
 constexpr float kDaySeconds = 86400;
 
