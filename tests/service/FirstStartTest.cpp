@@ -43,17 +43,8 @@ class FirstStartTest : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(runtime, ec);
     }
-    // $XDG_RUNTIME_DIR as a running systemd user manager leaves it.
     void pretendSystemdUserSession() {
-        fs::create_directories(runtime + "/systemd");
-        int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string path = runtime + "/systemd/private";
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        std::strcpy(addr.sun_path, path.c_str());
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(s);
+        ASSERT_TRUE(servicetest::pretendSystemdUserSession(runtime));
     }
     FirstStartResult start() {
         return service::installServiceOnFirstStart(command, shared, dir / "systemctl");

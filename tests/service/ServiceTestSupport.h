@@ -3,6 +3,8 @@
 // which one played, reading what SDL's disk audio driver wrote, and recorders that stand
 // beside the real notifier and player.
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,5 +82,20 @@ struct RecordingPlayer final : service::Player {
         return answer;
     }
 };
+
+// Makes `runtime` ($XDG_RUNTIME_DIR) look as a running systemd user manager leaves it: its
+// private socket. True when the socket could be made.
+inline bool pretendSystemdUserSession(const std::string& runtime) {
+    std::filesystem::create_directories(runtime + "/systemd");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = runtime + "/systemd/private";
+    if (s < 0 || path.size() >= sizeof addr.sun_path) return false;
+    std::strcpy(addr.sun_path, path.c_str());
+    const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(s);
+    return bound;
+}
 
 }  // namespace servicetest

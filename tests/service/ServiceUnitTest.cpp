@@ -66,17 +66,8 @@ class ServiceUnitTest : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(runtime, ec);
     }
-    // Makes $XDG_RUNTIME_DIR look like a running systemd user manager.
     void pretendSystemdUserSession() {
-        fs::create_directories(runtime + "/systemd");
-        int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string path = runtime + "/systemd/private";
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        std::strcpy(addr.sun_path, path.c_str());
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(s);
+        ASSERT_TRUE(servicetest::pretendSystemdUserSession(runtime));
     }
     // A stand-in for systemctl that logs each call's arguments as one line.
     std::string fakeSystemctl(int exitStatus) {

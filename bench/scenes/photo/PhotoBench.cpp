@@ -23,6 +23,7 @@
 #include "engine/core/Texture2D.h"
 #include "engine/gl/HeadlessContext.h"
 #include "engine/image/Image.h"
+#include "engine/image/JpegFixtures.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/system/AssetFiles.h"
 #include "scenes/photo/ModalLayer.h"
@@ -34,39 +35,15 @@ namespace fs = std::filesystem;
 
 // A photo-like 4000 x 3000 JPEG (smooth gradients with fine texture, quality 90).
 const std::vector<uint8_t>& photo12mp() {
-    static const std::vector<uint8_t> bytes = [] {
-        const int w = 4000, h = 3000;
-        jpeg_compress_struct info{};
-        jpeg_error_mgr err{};
-        info.err = jpeg_std_error(&err);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = w;
-        info.image_height = h;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 90, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        std::vector<uint8_t> row(w * 3);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const unsigned noise = (x * 7919u + y * 104729u) % 23;
-                row[x * 3] = static_cast<uint8_t>(x * 255 / w);
-                row[x * 3 + 1] = static_cast<uint8_t>(y * 255 / h);
-                row[x * 3 + 2] = static_cast<uint8_t>(128 + noise);
-            }
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&info, &r, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::vector<uint8_t> v(out, out + size);
-        std::free(out);
-        return v;
-    }();
+    static const std::vector<uint8_t> bytes = jpegtest::encodeJpeg(
+        4000, 3000,
+        [](int x, int y) {
+            const unsigned noise = (x * 7919u + y * 104729u) % 23;
+            return jpegtest::Rgb{static_cast<uint8_t>(x * 255 / 4000),
+                                 static_cast<uint8_t>(y * 255 / 3000),
+                                 static_cast<uint8_t>(128 + noise)};
+        },
+        false, {}, 90);
     return bytes;
 }
 
